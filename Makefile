@@ -1,0 +1,42 @@
+# The user's entry points. Each one makes sure the Debian packages are there first.
+JOBS ?= $(shell nproc)
+BUILD := build
+BUILD_TEST := build-test
+
+.PHONY: all deps build build-test demo test run bench install clean
+
+all: build
+
+deps:
+	scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DPAGINOR_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS)
+
+build-test: deps
+	cmake -S . -B $(BUILD_TEST) -DCMAKE_BUILD_TYPE=Debug -DPAGINOR_SANITIZE=ON -DPAGINOR_TESTS=ON
+	cmake --build $(BUILD_TEST) -j $(JOBS)
+
+test: build-test
+	cd $(BUILD_TEST) && ctest --output-on-failure -j $(JOBS)
+
+demo: build
+	. scripts/demo-env && exec $(BUILD)/bin/FendoApp
+
+run: build
+	$(BUILD)/bin/FendoApp
+
+bench: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DPAGINOR_TESTS=OFF -DPAGINOR_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	scripts/run-bench $(BUILD)
+
+PREFIX ?= /opt/paginor
+install: build
+	install -d $(DESTDIR)$(PREFIX)
+	cp -a $(BUILD)/bin/. $(DESTDIR)$(PREFIX)/
+	@echo "Paginor installed in $(DESTDIR)$(PREFIX); start it with $(PREFIX)/FendoApp"
+
+clean:
+	rm -rf $(BUILD) $(BUILD_TEST)

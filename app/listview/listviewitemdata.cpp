@@ -1,0 +1,7 @@
+#include "listviewitemdata.h"
+
+void registerListViewItemDataTypes()
+{
+    qRegisterMetaType<DeviceInfoData>("DeviceInfoData");
+    qRegisterMetaType<PicListItemData>("PicListItemData");
+}

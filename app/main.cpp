@@ -1,0 +1,67 @@
+#include "helper/globalhelper.h"
+#include "listview/listviewitemdata.h"
+#include "windows/zvr/mainwindow_zvr.h"
+
+#include <QDebug>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QTranslator>
+
+#include <lapplication.h>
+#include <lapplicationsettings.h>
+#include <llogmanager.h>
+#include <lwindowutils.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    GlobalHelper::bIsScanOver = true;
+    GlobalHelper::bGetDeviceThreadIsEnd = true;
+    GlobalHelper::getVersion();
+    GlobalHelper::checkScanSavePath();
+    GlobalHelper::docPath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+
+    LApplication app(argc, argv);
+    const QString programDir = app.applicationDirPath();
+
+    QTranslator translator;
+    const QLocale locale;
+    qDebug() << "current system's language:" << locale.language() << ",name:" << locale.name();
+    const QString translation = GlobalHelper::translationFileForLocale(locale.name());
+    if (!translation.isEmpty()) {
+        translator.load(QStringLiteral("%1/%2").arg(programDir, translation));
+    }
+    app.installTranslator(&translator);
+
+    if (!app.setSingleInstance(app.applicationName())) {
+        exit(-1);
+    }
+    app.setAutoActivateWindows(true);
+    app.setAttribute(Qt::AA_UseHighDpiPixmaps);
+    app.loadTranslator(QList<QLocale>() << QLocale::system());
+    app.setApplicationVersion(LApplication::buildVersion(GlobalHelper::getVersion()));
+
+    app.setProductIcon(QIcon(QStringLiteral(":/img/logo/logo-256.svg")));
+    app.setOrganizationName(QStringLiteral("lumetra"));
+    app.setApplicationName(QStringLiteral("org.lumetra.scanner"));
+    app.setProductName(QObject::tr("Paginor"));
+    app.setApplicationDescription(
+        QObject::tr("Paginor is a scanner management tool that supports a variety of scanning devices."));
+    app.setApplicationDisplayName(QString());
+
+    LApplicationSettings applicationSettings;
+
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
+    LLogManager::registerConsoleAppender();
+    LLogManager::registerFileAppender();
+    qDebug() << "日志路径:" << LLogManager::getlogFilePath();
+
+    registerListViewItemDataTypes();
+
+    MainWindow_ZVR window;
+    window.show();
+    moveToCenter(&window);
+    return app.exec();
+}

@@ -1,0 +1,3 @@
+#include "lapplicationsettings.h"
+
+LApplicationSettings::LApplicationSettings(QObject* parent) : QObject(parent) {}

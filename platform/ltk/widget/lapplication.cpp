@@ -1,0 +1,143 @@
+#include "lapplication.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QTranslator>
+#include <QWidget>
+
+#include <unistd.h>
+
+LApplication::LApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+LApplication::~LApplication()
+{
+    if (m_server) {
+        m_server->close();
+    }
+    delete m_lock;
+    for (QTranslator* translator : qAsConst(m_translators)) {
+        removeTranslator(translator);
+        delete translator;
+    }
+}
+
+QString LApplication::instanceBasePath(const QString& key)
+{
+    // The runtime folder is private to the user (mode 0700); without one, the
+    // temporary folder is used with the user id in the name so that two users
+    // never share a claim.
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty()) {
+        dir = QDir::tempPath();
+    }
+    const QByteArray digest =
+        QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return QStringLiteral("%1/ltk-instance-%2-%3").arg(dir).arg(getuid()).arg(QString::fromLatin1(digest));
+}
+
+bool LApplication::setSingleInstance(const QString& key)
+{
+    if (m_lock) {
+        return true;
+    }
+    const QString base = instanceBasePath(key);
+    auto* lock = new QLockFile(base + QStringLiteral(".lock"));
+    // A lock left by a crashed process is taken over: QLockFile checks the
+    // process id it names.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        delete lock;
+        QLocalSocket socket;
+        socket.connectToServer(base + QStringLiteral(".sock"));
+        if (socket.waitForConnected(1000)) {
+            socket.write("activate\n");
+            socket.waitForBytesWritten(1000);
+            socket.disconnectFromServer();
+        }
+        qInfo() << "another instance holds" << key;
+        return false;
+    }
+    m_lock = lock;
+
+    const QString socketPath = base + QStringLiteral(".sock");
+    QLocalServer::removeServer(socketPath);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(socketPath)) {
+        qWarning() << "single instance: cannot listen on" << socketPath << m_server->errorString();
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &LApplication::onKnock);
+    return true;
+}
+
+void LApplication::onKnock()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // The message itself carries nothing the instance needs; the knock is
+        // what counts, so no data from the socket is interpreted.
+        connect(socket, &QLocalSocket::readyRead, socket, [socket]() { socket->readAll(); });
+    }
+    qInfo() << "another start of the program knocked";
+    emit newInstanceStarted();
+    if (m_autoActivate) {
+        activateWindows();
+    }
+}
+
+void LApplication::activateWindows()
+{
+    const QList<QWidget*> windows = topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (!window->isVisible() || window->windowType() != Qt::Window) {
+            continue;
+        }
+        if (window->isMinimized()) {
+            window->showNormal();
+        }
+        window->raise();
+        window->activateWindow();
+        qInfo() << "activated the window" << window->windowTitle();
+    }
+}
+
+bool LApplication::loadTranslator(const QList<QLocale>& locales)
+{
+    const QString ownDir = applicationDirPath() + QStringLiteral("/translations");
+    const QString qtDir = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    for (const QLocale& locale : locales) {
+        bool loaded = false;
+        const QList<QPair<QString, QString>> files = {{QStringLiteral("ltk"), ownDir},
+                                                      {QStringLiteral("qtbase"), qtDir}};
+        for (const auto& file : files) {
+            auto* translator = new QTranslator(this);
+            if (translator->load(locale, file.first, QStringLiteral("_"), file.second)) {
+                installTranslator(translator);
+                m_translators.append(translator);
+                loaded = true;
+            } else {
+                delete translator;
+            }
+        }
+        if (loaded) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void LApplication::setProductIcon(const QIcon& icon)
+{
+    m_productIcon = icon;
+    setWindowIcon(icon);
+}
+
+void LApplication::setProductName(const QString& name)
+{
+    m_productName = name;
+}

@@ -1,0 +1,3 @@
+#include "lmainwindow.h"
+
+LMainWindow::LMainWindow(QWidget* parent) : QMainWindow(parent) {}

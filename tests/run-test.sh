@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs one test executable offscreen with a HOME of its own, so that no test
+# reads or writes a real user's Documents, Downloads or cache.
+set -u
+home=$(mktemp -d "${TMPDIR:-/tmp}/paginor-test-home.XXXXXX")
+trap 'rm -rf "$home"' EXIT
+mkdir -p "$home/Documents" "$home/Downloads" "$home/.cache" "$home/.config"
+export HOME="$home"
+export XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" XDG_DATA_HOME="$home/.local/share"
+export XDG_RUNTIME_DIR="$home/runtime"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=offscreen
+export LC_ALL=C.UTF-8
+# Leaks inside third-party libraries (fontconfig, Qt plugins, SANE backends) are
+# suppressed by name; the project's own leaks still fail the test.
+supp="$(dirname "$(readlink -f "$0")")/lsan.supp"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$supp:print_suppressions=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+"$@"
