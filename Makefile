@@ -1,4 +1,5 @@
 # The user's entry points. Each one makes sure the Debian packages are there first.
+SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 BUILD := build
 BUILD_TEST := build-test
