@@ -1,5 +1,11 @@
 #include "lapplication.h"
 
+#include "lfontsizemanager.h"
+#include "licontheme.h"
+#include "lstyle.h"
+
+#include <lguiapplicationhelper.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLibraryInfo>
@@ -12,7 +18,30 @@
 
 #include <unistd.h>
 
-LApplication::LApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+LApplication::LApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    LIconTheme::install();
+    setStyle(new LStyle);
+    applyTheme();
+    applyFont();
+    // Connected before any window exists, so that windows reacting to the same
+    // signals already find the new palette and font in place.
+    LGuiApplicationHelper* helper = LGuiApplicationHelper::instance();
+    connect(helper, &LGuiApplicationHelper::applicationPaletteChanged, this, &LApplication::applyTheme);
+    connect(helper, &LGuiApplicationHelper::sizeModeChanged, this, &LApplication::applyFont);
+}
+
+void LApplication::applyTheme()
+{
+    setPalette(LGuiApplicationHelper::instance()->applicationPalette());
+}
+
+void LApplication::applyFont()
+{
+    QFont body = font();
+    body.setPixelSize(LFontSizeManager::instance()->fontPixelSize(LFontSizeManager::T6));
+    setFont(body);
+}
 
 LApplication::~LApplication()
 {

@@ -11,7 +11,8 @@ class QLockFile;
 class QTranslator;
 
 // The toolkit's application object: single instance per user, product
-// identity and the toolkit's own translations.
+// identity, the toolkit's own translations, and the toolkit's style, palette
+// and font, which follow the desktop's theme and size mode.
 class LApplication : public QApplication
 {
     Q_OBJECT
@@ -44,6 +45,10 @@ signals:
     void newInstanceStarted();
 
 private:
+    // The toolkit's look for the whole application: its style, the palette of
+    // the current theme and the body font of the current size mode.
+    void applyTheme();
+    void applyFont();
     void onKnock();
     void activateWindows();
     static QString instanceBasePath(const QString& key);

@@ -1,0 +1,6 @@
+#include "lprogressbar.h"
+
+LProgressBar::LProgressBar(QWidget* parent) : QProgressBar(parent)
+{
+    setTextVisible(false);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QAbstractButton>
+
+// A flat button of a title bar drawing one of the toolkit's glyphs
+// ("window_close", "window_minimize", ...) in the text colour. The close
+// button turns red under the mouse.
+class LWindowButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit LWindowButton(const QString& glyph, QWidget* parent = nullptr);
+
+    QString glyph() const { return m_glyph; }
+    void setGlyph(const QString& glyph);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    QString m_glyph;
+};
