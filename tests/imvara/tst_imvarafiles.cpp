@@ -1,0 +1,371 @@
+// Loading and saving pictures through the image library, and its watermark.
+
+#include "scenes.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <tiffio.h>
+
+#include <cmath>
+#include <thread>
+
+namespace {
+
+cv::Mat colourPage()
+{
+    cv::Mat page = scenes::textPage({331, 257}, cv::Scalar(230, 235, 240));
+    cv::circle(page, {200, 120}, 40, cv::Scalar(40, 40, 210), cv::FILLED);
+    return page;
+}
+
+// The density a file states, in dots per inch, as Qt's readers (or libtiff) report it.
+bool readDensity(const QString& path, double& xdpi, double& ydpi)
+{
+    if (path.endsWith(".tif", Qt::CaseInsensitive)) {
+        TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "r");
+        if (!tiff)
+            return false;
+        float x = 0, y = 0;
+        uint16_t unit = 0;
+        const bool ok = TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) &&
+                        TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) &&
+                        TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit) && unit == RESUNIT_INCH;
+        TIFFClose(tiff);
+        xdpi = x;
+        ydpi = y;
+        return ok;
+    }
+    QImage image(path);
+    if (image.isNull())
+        return false;
+    xdpi = image.dotsPerMeterX() * 0.0254;
+    ydpi = image.dotsPerMeterY() * 0.0254;
+    return true;
+}
+
+QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+int pixelsOfColour(const cv::Mat& image, const cv::Vec3b& colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.rows; ++y) {
+        for (int x = 0; x < image.cols; ++x)
+            count += image.at<cv::Vec3b>(y, x) == colour;
+    }
+    return count;
+}
+
+cv::Mat colourMask(const cv::Mat& image, const cv::Vec3b& colour)
+{
+    cv::Mat mask;
+    cv::inRange(image, cv::Scalar(colour), cv::Scalar(colour), mask);
+    return mask;
+}
+
+} // namespace
+
+class TestImvaraFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTripKeepsPixelsAndDensity_data();
+    void roundTripKeepsPixelsAndDensity();
+    void jpegQualityIsApplied();
+    void saveFailsCleanly();
+    void existingFileIsReplacedOnlyOnRequest();
+    void loadRefusesWhatIsNoPicture();
+    void loadPutsTransparencyOnWhite();
+    void chineseWatermarkInTheGivenColour();
+    void watermarkOnGreyAndWithTheNamedFont();
+    void concurrentCallsAgree();
+};
+
+void TestImvaraFiles::roundTripKeepsPixelsAndDensity_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("grey");
+    QTest::addColumn<int>("xdpi");
+    QTest::addColumn<int>("ydpi");
+    QTest::addColumn<double>("tolerance"); // mean difference per sample
+
+    QTest::newRow("jpg colour") << "page.jpg" << false << 300 << 300 << 3.0;
+    QTest::newRow("JPG grey") << "PAGE.JPG" << true << 200 << 200 << 3.0;
+    QTest::newRow("jpeg") << "page.jpeg" << false << 150 << 600 << 3.0;
+    QTest::newRow("png colour") << "page.png" << false << 300 << 300 << 0.0;
+    QTest::newRow("png grey") << "page.Png" << true << 600 << 600 << 0.0;
+    QTest::newRow("bmp colour") << "page.bmp" << false << 300 << 300 << 0.0;
+    QTest::newRow("bmp grey") << "page.BMP" << true << 200 << 200 << 0.0;
+    QTest::newRow("tif colour") << "page.tif" << false << 300 << 300 << 0.0;
+    QTest::newRow("tif grey") << "page.TIF" << true << 400 << 200 << 0.0;
+}
+
+void TestImvaraFiles::roundTripKeepsPixelsAndDensity()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, grey);
+    QFETCH(int, xdpi);
+    QFETCH(int, ydpi);
+    QFETCH(double, tolerance);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    cv::Mat pixels = colourPage();
+    if (grey)
+        cv::cvtColor(pixels, pixels, cv::COLOR_BGR2GRAY);
+    scenes::Image image = scenes::toImage(pixels);
+    const QString path = folder.filePath(name);
+    const QByteArray file = QFile::encodeName(path);
+    QVERIFY(mcvSaveImage(file.constData(), image.get(), xdpi, ydpi, 80, false));
+    QCOMPARE(folderEntries(folder.path()), QStringList{name});
+
+    double x = 0, y = 0;
+    QVERIFY(readDensity(path, x, y));
+    QVERIFY2(std::abs(x - xdpi) < 0.5 && std::abs(y - ydpi) < 0.5,
+             qPrintable(QString("%1 x %2").arg(x).arg(y)));
+
+    QByteArray writable = file;
+    scenes::Image loaded(mcvLoadImage(writable.data()));
+    QVERIFY(loaded);
+    QCOMPARE(loaded->channel, grey ? 1 : 3);
+    const cv::Mat back = scenes::view(loaded.get());
+    QCOMPARE(back.size(), pixels.size());
+    const double difference =
+        cv::norm(back, pixels, cv::NORM_L1) / double(pixels.total() * pixels.channels());
+    QVERIFY2(difference <= tolerance, qPrintable(QString::number(difference)));
+}
+
+void TestImvaraFiles::jpegQualityIsApplied()
+{
+    QTemporaryDir folder;
+    cv::Mat page = colourPage();
+    scenes::addNoise(page, 6.0, 2);
+    scenes::Image image = scenes::toImage(page);
+    auto sizeAt = [&](int quality) {
+        const QString path = folder.filePath(QString("q%1.jpg").arg(quality));
+        const QByteArray file = QFile::encodeName(path);
+        return mcvSaveImage(file.constData(), image.get(), 300, 300, quality, false) ? QFileInfo(path).size()
+                                                                                     : -1;
+    };
+    const qint64 low = sizeAt(20);
+    const qint64 usual = sizeAt(80);
+    const qint64 high = sizeAt(98);
+    QVERIFY(low > 0 && low < usual && usual < high);
+    // Out of range means the usual 80.
+    QCOMPARE(sizeAt(0), usual);
+}
+
+void TestImvaraFiles::saveFailsCleanly()
+{
+    QTemporaryDir folder;
+    scenes::Image image = scenes::toImage(colourPage());
+    const QByteArray unknown = QFile::encodeName(folder.filePath("page.gif"));
+    QVERIFY(!mcvSaveImage(unknown.constData(), image.get(), 300, 300, 80, false));
+    const QByteArray noSuffix = QFile::encodeName(folder.filePath("page"));
+    QVERIFY(!mcvSaveImage(noSuffix.constData(), image.get(), 300, 300, 80, false));
+    const QByteArray missingFolder = QFile::encodeName(folder.filePath("missing/page.png"));
+    QVERIFY(!mcvSaveImage(missingFolder.constData(), image.get(), 300, 300, 80, false));
+    QVERIFY(!mcvSaveImage(nullptr, image.get(), 300, 300, 80, false));
+    QVERIFY(folderEntries(folder.path()).isEmpty());
+
+    // A folder that cannot be written: nothing appears, not even a temporary file.
+    const QString locked = folder.filePath("locked");
+    QVERIFY(QDir().mkdir(locked));
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+    const QByteArray inLocked = QFile::encodeName(locked + "/page.png");
+    if (QFileInfo(locked).isWritable())
+        QSKIP("running with rights that ignore folder permissions");
+    QVERIFY(!mcvSaveImage(inLocked.constData(), image.get(), 300, 300, 80, false));
+    QVERIFY(folderEntries(locked).isEmpty());
+}
+
+void TestImvaraFiles::existingFileIsReplacedOnlyOnRequest()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("scan.png");
+    {
+        QFile existing(path);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("the user's earlier scan");
+    }
+    scenes::Image image = scenes::toImage(colourPage());
+    const QByteArray file = QFile::encodeName(path);
+    QVERIFY(!mcvSaveImage(file.constData(), image.get(), 300, 300, 80, false));
+    {
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("the user's earlier scan"));
+    }
+    QCOMPARE(folderEntries(folder.path()), QStringList{"scan.png"});
+
+    QVERIFY(mcvSaveImage(file.constData(), image.get(), 300, 300, 80, true));
+    QCOMPARE(QImage(path).size(), QSize(331, 257));
+    QCOMPARE(folderEntries(folder.path()), QStringList{"scan.png"});
+}
+
+void TestImvaraFiles::loadRefusesWhatIsNoPicture()
+{
+    QTemporaryDir folder;
+    scenes::Image image = scenes::toImage(colourPage());
+    const QByteArray good = QFile::encodeName(folder.filePath("good.jpg"));
+    QVERIFY(mcvSaveImage(good.constData(), image.get(), 300, 300, 80, false));
+    QFile source(QString::fromLocal8Bit(good));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+
+    struct Case
+    {
+        const char* name;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"empty.jpg", QByteArray()},
+        {"text.jpg", QByteArray("not a picture at all, only words")},
+        {"cut.jpg", bytes.left(40)},
+        {"gif.bmp", QByteArray("GIF89a\x01\x00\x01\x00")},
+    };
+    for (const Case& c : cases) {
+        const QString path = folder.filePath(c.name);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(c.content);
+        f.close();
+        QByteArray name = QFile::encodeName(path);
+        MImage* loaded = mcvLoadImage(name.data());
+        QVERIFY2(!loaded, c.name);
+    }
+    QByteArray missing = QFile::encodeName(folder.filePath("missing.png"));
+    QVERIFY(!mcvLoadImage(missing.data()));
+    QVERIFY(!mcvLoadImage(nullptr));
+}
+
+void TestImvaraFiles::loadPutsTransparencyOnWhite()
+{
+    QTemporaryDir folder;
+    QImage picture(40, 30, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 20; ++x)
+            picture.setPixel(x, y, qRgba(200, 0, 0, 255));
+    }
+    const QString path = folder.filePath("alpha.png");
+    QVERIFY(picture.save(path));
+    QByteArray name = QFile::encodeName(path);
+    scenes::Image loaded(mcvLoadImage(name.data()));
+    QVERIFY(loaded);
+    QCOMPARE(loaded->channel, 3);
+    const cv::Mat pixels = scenes::view(loaded.get());
+    QCOMPARE(pixels.at<cv::Vec3b>(10, 5), cv::Vec3b(0, 0, 200));
+    QCOMPARE(pixels.at<cv::Vec3b>(10, 35), cv::Vec3b(255, 255, 255));
+}
+
+void TestImvaraFiles::chineseWatermarkInTheGivenColour()
+{
+    // The font the callers name is not shipped: the library finds one itself.
+    QTemporaryDir folder;
+    QByteArray font = QFile::encodeName(folder.filePath("simhei.ttf"));
+    const cv::Vec3b colour(40, 30, 200); // blue, green, red
+
+    auto draw = [&](const char* text) {
+        scenes::Image page = scenes::toImage(cv::Mat(300, 600, CV_8UC3, cv::Scalar::all(255)));
+        QByteArray utf8(text);
+        return scenes::Image(mcvWaterMark2(page.get(), utf8.data(), font.data(), 60, 200, 30, 40, 0.0f, 0));
+    };
+    scenes::Image zhong = draw("中");
+    scenes::Image guo = draw("国");
+    scenes::Image phrase = draw("扫描文件 2024-05-01");
+    QVERIFY(zhong && guo && phrase);
+    QCOMPARE(phrase->channel, 3);
+    const cv::Mat mark = scenes::view(phrase.get());
+    QVERIFY2(pixelsOfColour(mark, colour) > 500, qPrintable(QString::number(pixelsOfColour(mark, colour))));
+    // Nothing but white, the colour and its blends with white.
+    for (int y = 0; y < mark.rows; ++y) {
+        for (int x = 0; x < mark.cols; ++x) {
+            const cv::Vec3b p = mark.at<cv::Vec3b>(y, x);
+            QVERIFY(p[2] >= p[1] && p[2] >= p[0]);
+        }
+    }
+    // Real glyphs, not the same missing-glyph box twice.
+    const cv::Mat a = colourMask(scenes::view(zhong.get()), colour);
+    const cv::Mat b = colourMask(scenes::view(guo.get()), colour);
+    QVERIFY(cv::countNonZero(a) > 100 && cv::countNonZero(b) > 100);
+    QVERIFY(cv::countNonZero(a != b) > 200);
+    // Bottom right by default: the text lies in the lower right part.
+    cv::Mat rows;
+    cv::reduce(colourMask(mark, colour), rows, 1, cv::REDUCE_MAX);
+    QCOMPARE(cv::countNonZero(rows(cv::Rect(0, 0, 1, 150))), 0);
+}
+
+void TestImvaraFiles::watermarkOnGreyAndWithTheNamedFont()
+{
+    const QString dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    scenes::Image grey = scenes::toImage(cv::Mat(200, 400, CV_8UC1, cv::Scalar(255)));
+    QByteArray text("Paginor");
+    QByteArray font = QFile::encodeName(dejaVu);
+
+    scenes::Image red(mcvWaterMark2(grey.get(), text.data(), font.data(), 40, 255, 0, 0, 0.0f, 2));
+    QVERIFY(red);
+    QCOMPARE(red->channel, 3);
+    QVERIFY(pixelsOfColour(scenes::view(red.get()), cv::Vec3b(0, 0, 255)) > 100);
+
+    scenes::Image black(mcvWaterMark2(grey.get(), text.data(), nullptr, 40, 0, 0, 0, 0.0f, 2));
+    QVERIFY(black);
+    QCOMPARE(black->channel, 1);
+    const cv::Mat pixels = scenes::view(black.get());
+    QVERIFY(cv::countNonZero(pixels == 0) > 100);
+    // Top left: the upper left quarter holds the text.
+    QVERIFY(cv::countNonZero(pixels(cv::Rect(0, 0, 200, 100)) == 0) == cv::countNonZero(pixels == 0));
+
+    QByteArray broken("\xff\xfe");
+    QVERIFY(!mcvWaterMark2(grey.get(), broken.data(), font.data(), 40, 0, 0, 0, 0.0f, 0));
+}
+
+void TestImvaraFiles::concurrentCallsAgree()
+{
+    // The scan worker, the merge worker and the GUI thread use the library at once.
+    cv::Mat desk(900, 700, CV_8UC3, cv::Scalar(60, 60, 60));
+    const scenes::Corners corners = scenes::turned({400, 560}, {350, 450}, 12);
+    scenes::placePage(desk, scenes::textPage({400, 560}, cv::Scalar(235, 235, 235)), corners);
+    scenes::Image image = scenes::toImage(desk);
+    MRectR reference;
+    QVERIFY(mcvDetectRect(image.get(), reference.m_fAngle, reference.m_pt, MRect()));
+
+    QTemporaryDir folder;
+    constexpr int kThreads = 4;
+    bool agreed[kThreads] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            bool ok = true;
+            for (int round = 0; round < 3 && ok; ++round) {
+                MRectR area;
+                ok = mcvDetectRect(image.get(), area.m_fAngle, area.m_pt, MRect()) &&
+                     std::memcmp(&area, &reference, sizeof(area)) == 0;
+                scenes::Image cut(mcvCutR(image.get(), area));
+                char text[] = "并发 watermark";
+                scenes::Image marked(mcvWaterMark2(cut.get(), text, nullptr, 30, 0, 0, 255, 0.0f, 0));
+                const QByteArray path =
+                    QFile::encodeName(folder.filePath(QString("t%1-%2.png").arg(t).arg(round)));
+                ok = ok && cut && marked && mcvSaveImage(path.constData(), marked.get(), 300, 300, 80, false);
+            }
+            agreed[t] = ok;
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        QVERIFY2(agreed[t], qPrintable(QString("thread %1").arg(t)));
+    QCOMPARE(folderEntries(folder.path()).size(), kThreads * 3);
+}
+
+QTEST_GUILESS_MAIN(TestImvaraFiles)
+#include "tst_imvarafiles.moc"

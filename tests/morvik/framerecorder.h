@@ -1,0 +1,48 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+// What the camera library's frame callback received: a plain function pointer
+// cannot carry a context, so the tests share this one recorder.
+class FrameRecorder
+{
+public:
+    static FrameRecorder& instance();
+    static int callback(void* data, int size, int w, int h, int nFormatType);
+
+    // Forget every frame; afterStop() from here on counts calls made too late.
+    void reset();
+    // Marks the moment Cam_CameraCaptureStop returned.
+    void markStopped() { m_stopped = true; }
+
+    int frames() const { return m_frames; }
+    int nullFrames() const { return m_nullFrames; }
+    int lateCalls() const { return m_lateCalls; }
+    int running() const { return m_running; }
+    bool sawOwnThread() const { return m_otherThread; }
+    bool sizesConsistent() const { return m_sizesConsistent; }
+    // A copy of the newest non-null frame (R, G, B) and its size.
+    cv::Mat lastFrame();
+    // Counts the frames of size w x h from now on.
+    void watchSize(int w, int h);
+    int watchedFrames() const { return m_ofSize; }
+
+private:
+    std::atomic<int> m_frames{0};
+    std::atomic<int> m_nullFrames{0};
+    std::atomic<int> m_lateCalls{0};
+    std::atomic<int> m_running{0};
+    std::atomic<bool> m_stopped{false};
+    std::atomic<bool> m_otherThread{false};
+    std::atomic<bool> m_sizesConsistent{true};
+    std::thread::id m_testThread = std::this_thread::get_id();
+    std::mutex m_mutex;
+    cv::Mat m_last;
+    int m_sizeW = 0;
+    int m_sizeH = 0;
+    std::atomic<int> m_ofSize{0};
+};
