@@ -1,0 +1,48 @@
+#pragma once
+
+#include <hpdf.h>
+
+// Builds a PDF document of one image per page across calls: every call adds a page, and the call with
+// the save flag writes the document and ends it. One instance serves one thread at a time; errors of
+// the PDF library are caught per call and per instance.
+class hpdfoperation
+{
+public:
+    hpdfoperation();
+    ~hpdfoperation();
+    hpdfoperation(const hpdfoperation&) = delete;
+    hpdfoperation& operator=(const hpdfoperation&) = delete;
+
+    // Adds the JPEG file as a page, its data copied unchanged. The page has the image's physical size
+    // when the file states a density, else one point a pixel. Returns
+    //   0   the page was added (and the document saved when multipage_saveFlag is set),
+    //   -2  the file holds no JPEG image: no page; the document keeps its pages, which the save flag
+    //       still writes,
+    //   -4  bad arguments,
+    //   -6  no document could be made,
+    //   -12 an unreadable file, a library error or a failed write: the open document is discarded.
+    int jpeg2pdf(const char* jpeg_file_name, const char* pdf_file_name, HPDF_PageSizes PAGE_SIZE_TYPE,
+                 bool multipage, bool multipage_saveFlag);
+
+    // Adds raw 8-bit pixels (colorType 0: RGB, otherwise grey; at least 10 x 10) as an uncompressed
+    // page of one point a pixel. Result codes as for jpeg2pdf, without -2.
+    int rgb2pdf(const unsigned char* srcData, int srcDataWidth, int srcDataHeight, const char* destFile,
+                int colorType, bool multipage, bool multipage_saveFlag);
+
+    // Discards the open document unsaved; returns 0.
+    int deletePDF();
+
+private:
+    static void errorHandler(HPDF_STATUS error_no, HPDF_STATUS detail_no, void* user_data);
+
+    bool openDocument();
+    bool failed() const;
+    int discardAfterError();
+    int skipPage(const char* fileName, bool save);
+    bool addImagePage(HPDF_Image image, double widthPt, double heightPt, HPDF_PageSizes sizeType);
+    bool saveDocument(const char* fileName);
+
+    HPDF_Doc pdf = nullptr;
+    bool errorRaised = false;
+    int pageCount = 0;
+};

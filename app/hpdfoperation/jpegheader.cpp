@@ -1,0 +1,80 @@
+#include "hpdfoperation/jpegheader.h"
+
+namespace {
+
+constexpr unsigned kMarker = 0xFF;
+constexpr unsigned kSoi = 0xD8;
+constexpr unsigned kEoi = 0xD9;
+constexpr unsigned kSos = 0xDA;
+constexpr unsigned kApp0 = 0xE0;
+
+unsigned byteAt(const QByteArray& data, int i)
+{
+    return static_cast<unsigned char>(data.at(i));
+}
+
+unsigned wordAt(const QByteArray& data, int i)
+{
+    return (byteAt(data, i) << 8) | byteAt(data, i + 1);
+}
+
+// Start-of-frame markers: C0 to CF except the Huffman table (C4), the arithmetic conditioning (CC) and
+// the reserved C8.
+bool isFrame(unsigned marker)
+{
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+} // namespace
+
+JpegHeader JpegHeader::fromJpegData(const QByteArray& data)
+{
+    JpegHeader header;
+    if (data.size() < 4 || byteAt(data, 0) != kMarker || byteAt(data, 1) != kSoi) {
+        return header;
+    }
+    bool frame = false;
+    // Every step moves forward, so a damaged length ends the walk at the end of the data.
+    int pos = 2;
+    while (pos + 4 <= data.size()) {
+        if (byteAt(data, pos) != kMarker) {
+            return header;
+        }
+        const unsigned marker = byteAt(data, pos + 1);
+        if (marker == kMarker) {
+            ++pos; // fill byte
+            continue;
+        }
+        if (marker == kEoi) {
+            return header;
+        }
+        const int length = int(wordAt(data, pos + 2));
+        const int payload = pos + 4;
+        if (length < 2 || payload + length - 2 > data.size()) {
+            return header;
+        }
+        if (marker == kSos) {
+            header.isImage = frame;
+            return header;
+        }
+        if (isFrame(marker) && length >= 8) {
+            const unsigned height = wordAt(data, payload + 1);
+            const unsigned width = wordAt(data, payload + 3);
+            const unsigned components = byteAt(data, payload + 5);
+            frame = width > 0 && height > 0 && (components == 1 || components == 3 || components == 4);
+        } else if (marker == kApp0 && length >= 16 && data.mid(payload, 5) == QByteArray("JFIF", 5)) {
+            const unsigned unit = byteAt(data, payload + 7);
+            const double x = wordAt(data, payload + 8);
+            const double y = wordAt(data, payload + 10);
+            if (unit == 1) {
+                header.xDpi = x;
+                header.yDpi = y;
+            } else if (unit == 2) {
+                header.xDpi = x * 2.54;
+                header.yDpi = y * 2.54;
+            }
+        }
+        pos += 2 + length;
+    }
+    return header;
+}

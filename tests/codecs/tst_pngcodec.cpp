@@ -1,0 +1,331 @@
+#include "cpng/cpng.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+#include <png.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// How a fixture PNG is made with libpng itself, so every colour type and chunk can be had.
+struct PngSpec
+{
+    int width = 0;
+    int height = 0;
+    int colorType = PNG_COLOR_TYPE_RGB;
+    int bitDepth = 8;
+    bool interlaced = false;
+    std::vector<png_color> palette;
+    std::vector<png_byte> paletteAlpha; // tRNS for palette images
+    bool greyTransparent = false;       // tRNS for grey images
+    std::vector<png_byte> rows;         // packed rows as libpng takes them
+};
+
+bool writeSpec(const QString& path, const PngSpec& spec)
+{
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file) {
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty()) {
+        png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
+    }
+    if (!spec.paletteAlpha.empty()) {
+        png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
+    }
+    if (spec.greyTransparent) {
+        png_color_16 grey{};
+        grey.gray = 0;
+        png_set_tRNS(png, info, nullptr, 0, &grey);
+    }
+    png_write_info(png, info);
+    const size_t rowBytes = spec.rows.size() / size_t(spec.height);
+    std::vector<png_bytep> pointers;
+    for (int y = 0; y < spec.height; ++y) {
+        pointers.push_back(const_cast<png_bytep>(spec.rows.data() + rowBytes * size_t(y)));
+    }
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+// Four pixels in a 2 x 2 palette image: red, green, blue, white.
+PngSpec paletteSpec(bool transparency)
+{
+    PngSpec spec;
+    spec.width = 2;
+    spec.height = 2;
+    spec.colorType = PNG_COLOR_TYPE_PALETTE;
+    spec.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    if (transparency) {
+        spec.paletteAlpha = {10, 20, 30, 255};
+    }
+    spec.rows = {0, 1, 2, 3};
+    return spec;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(PngSpec)
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray pixelsOf(const pic_data& data, int bytesPerPixel)
+{
+    return QByteArray(reinterpret_cast<const char*>(data.rgba), data.width * data.height * bytesPerPixel);
+}
+
+} // namespace
+
+class TestPngCodec : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        dir.reset(new QTemporaryDir);
+        QVERIFY(dir->isValid());
+    }
+
+    void decode_data();
+    void decode();
+    void decodeRefuses_data();
+    void decodeRefuses();
+    void roundTrip_data();
+    void roundTrip();
+    void writeRefuses_data();
+    void writeRefuses();
+
+private:
+    QString path(const QString& name) const { return dir->filePath(name); }
+    std::unique_ptr<QTemporaryDir> dir;
+    CPNG codec;
+};
+
+void TestPngCodec::decode_data()
+{
+    QTest::addColumn<PngSpec>("spec");
+    QTest::addColumn<int>("colorType");
+    QTest::addColumn<int>("alphaFlag");
+    QTest::addColumn<QByteArray>("pixels");
+
+    QTest::newRow("palette becomes RGB")
+        << paletteSpec(false) << 2 << 0 << QByteArray::fromHex("ff000000ff000000ffffffff");
+    // With tRNS every pixel carries alpha, and comes out as alpha, blue, green, red.
+    QTest::newRow("palette with tRNS becomes RGBA")
+        << paletteSpec(true) << 6 << 1 << QByteArray::fromHex("0a0000ff1400ff001eff0000ffffffff");
+
+    PngSpec rgba;
+    rgba.width = 2;
+    rgba.height = 1;
+    rgba.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    rgba.rows = {1, 2, 3, 4, 5, 6, 7, 8};
+    QTest::newRow("RGBA in alpha, blue, green, red order")
+        << rgba << 6 << 1 << QByteArray::fromHex("0403020108070605");
+
+    PngSpec mono;
+    mono.width = 10;
+    mono.height = 1;
+    mono.colorType = PNG_COLOR_TYPE_GRAY;
+    mono.bitDepth = 1;
+    mono.rows = {0xA5, 0xC0}; // 1010 0101 11
+    QTest::newRow("1-bit becomes 8-bit grey")
+        << mono << 0 << 0 << QByteArray::fromHex("ff00ff0000ff00ffffff");
+
+    PngSpec sixteen;
+    sixteen.width = 2;
+    sixteen.height = 1;
+    sixteen.bitDepth = 16;
+    sixteen.rows = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xFF, 0xFF, 0x00, 0x01, 0x80, 0x00};
+    QTest::newRow("16-bit RGB becomes 8-bit") << sixteen << 2 << 0 << QByteArray::fromHex("12569aff0080");
+
+    PngSpec interlaced;
+    interlaced.width = 9;
+    interlaced.height = 9;
+    interlaced.interlaced = true;
+    for (int i = 0; i < 9 * 9 * 3; ++i) {
+        interlaced.rows.push_back(png_byte(i * 7));
+    }
+    QTest::newRow("interlaced RGB") << interlaced << 2 << 0
+                                    << QByteArray(reinterpret_cast<const char*>(interlaced.rows.data()),
+                                                  9 * 9 * 3);
+}
+
+void TestPngCodec::decode()
+{
+    QFETCH(PngSpec, spec);
+    QFETCH(int, colorType);
+    QFETCH(int, alphaFlag);
+    QFETCH(QByteArray, pixels);
+    const QString file = path(QStringLiteral("in.png"));
+    QVERIFY(writeSpec(file, spec));
+    pic_data data;
+    QCOMPARE(codec.decode_png(QFile::encodeName(file).constData(), &data), 0);
+    QCOMPARE(data.width, spec.width);
+    QCOMPARE(data.height, spec.height);
+    QCOMPARE(data.bit_depth, 8);
+    QCOMPARE(data.color_type, colorType);
+    QCOMPARE(data.alpha_flag, alphaFlag);
+    QCOMPARE(pixelsOf(data, pixels.size() / (spec.width * spec.height)).toHex(), pixels.toHex());
+    std::free(data.rgba);
+}
+
+void TestPngCodec::decodeRefuses_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("grey with alpha") << "greyalpha";
+    QTest::newRow("grey with tRNS") << "greytrns";
+    QTest::newRow("text file named .png") << "text";
+    QTest::newRow("shorter than a signature") << "short";
+    QTest::newRow("missing file") << "missing";
+    QTest::newRow("truncated image data") << "truncated";
+    QTest::newRow("damaged header checksum") << "crc";
+    QTest::newRow("header asks for 2^32 pixels") << "huge";
+}
+
+void TestPngCodec::decodeRefuses()
+{
+    QFETCH(QString, kind);
+    const QString file = path(QStringLiteral("bad.png"));
+    PngSpec big;
+    big.width = 300;
+    big.height = 300;
+    for (int i = 0; i < 300 * 300 * 3; ++i) {
+        big.rows.push_back(png_byte((i * 2654435761u) >> 24)); // noise, so the data does not shrink much
+    }
+    if (kind == "greyalpha" || kind == "greytrns") {
+        PngSpec spec;
+        spec.width = 2;
+        spec.height = 1;
+        spec.colorType = kind == "greyalpha" ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY;
+        spec.greyTransparent = kind == "greytrns";
+        spec.rows = kind == "greyalpha" ? std::vector<png_byte>{1, 2, 3, 4} : std::vector<png_byte>{0, 9};
+        QVERIFY(writeSpec(file, spec));
+    } else if (kind == "text") {
+        writeBytes(file, "just some text, not an image\n");
+    } else if (kind == "short") {
+        writeBytes(file, QByteArray::fromHex("89504e47"));
+    } else if (kind == "truncated" || kind == "crc" || kind == "huge") {
+        QVERIFY(writeSpec(file, big));
+        QByteArray bytes = fileBytes(file);
+        if (kind == "truncated") {
+            bytes = bytes.left(bytes.size() / 2);
+        } else if (kind == "crc") {
+            bytes[20] = char(bytes[20] ^ 0x01); // a bit of the IHDR height
+        } else {
+            // 65536 x 65536 with a matching checksum, so libpng accepts the header itself.
+            bytes.replace(16, 8, QByteArray::fromHex("0001000000010000"));
+            const quint32 crc =
+                quint32(::crc32(0, reinterpret_cast<const Bytef*>(bytes.constData() + 12), 17));
+            bytes.replace(29, 4, QByteArray::fromHex(QByteArray::number(crc, 16).rightJustified(8, '0')));
+        }
+        writeBytes(file, bytes);
+    }
+    pic_data data;
+    QCOMPARE(codec.decode_png(QFile::encodeName(file).constData(), &data), -1);
+    QVERIFY(!data.rgba);
+}
+
+void TestPngCodec::roundTrip_data()
+{
+    QTest::addColumn<int>("colorType");
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<int>("readColorType");
+    QTest::addColumn<QByteArray>("read");
+    const QByteArray rgb = QByteArray::fromHex("0102030405060708090a0b0c0d0e0f101112");
+    QTest::newRow("RGB 3 x 2") << 2 << rgb << 2 << rgb;
+    QTest::newRow("BGR 3 x 2 swaps first and third")
+        << 3 << rgb << 2 << QByteArray::fromHex("0302010605040908070c0b0a0f0e0d121110");
+    QTest::newRow("grey 3 x 2") << 0 << QByteArray::fromHex("00337fccff10") << 0
+                                << QByteArray::fromHex("00337fccff10");
+}
+
+void TestPngCodec::roundTrip()
+{
+    QFETCH(int, colorType);
+    QFETCH(QByteArray, source);
+    QFETCH(int, readColorType);
+    QFETCH(QByteArray, read);
+    pic_data out;
+    out.width = 3;
+    out.height = 2;
+    out.bit_depth = 8;
+    out.color_type = colorType;
+    out.rgba = reinterpret_cast<unsigned char*>(source.data());
+    const QString file = path(QStringLiteral("out.png"));
+    QCOMPARE(codec.write_png_file(QFile::encodeName(file).constData(), &out), 0);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.png"});
+
+    pic_data in;
+    QCOMPARE(codec.decode_png(QFile::encodeName(file).constData(), &in), 0);
+    QCOMPARE(in.width, 3);
+    QCOMPARE(in.height, 2);
+    QCOMPARE(in.color_type, readColorType);
+    QCOMPARE(pixelsOf(in, read.size() / 6).toHex(), read.toHex());
+    std::free(in.rgba);
+}
+
+void TestPngCodec::writeRefuses_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("alphaFlag");
+    QTest::addColumn<int>("colorType");
+    QTest::newRow("missing folder") << "no/such/dir/x.png" << 0 << 2;
+    QTest::newRow("alpha") << "x.png" << 1 << 6;
+    QTest::newRow("unknown colour type") << "x.png" << 0 << 4;
+}
+
+void TestPngCodec::writeRefuses()
+{
+    QFETCH(QString, name);
+    QFETCH(int, alphaFlag);
+    QFETCH(int, colorType);
+    QByteArray pixels(64, '\x40');
+    pic_data out;
+    out.width = 4;
+    out.height = 4;
+    out.bit_depth = 8;
+    out.alpha_flag = alphaFlag;
+    out.color_type = colorType;
+    out.rgba = reinterpret_cast<unsigned char*>(pixels.data());
+    QCOMPARE(codec.write_png_file(QFile::encodeName(path(name)).constData(), &out), -1);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestPngCodec)
+#include "tst_pngcodec.moc"
