@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDBusAbstractInterface>
+#include <QDBusConnection>
+#include <QDBusPendingReply>
+#include <QList>
+#include <QString>
+
+// Client side of the desktop's drawing application on the session bus: hands
+// it the files the user wants to edit.
+class DrawInterface : public QDBusAbstractInterface
+{
+    Q_OBJECT
+
+public:
+    static inline const char* staticInterfaceName() { return "com.lumetra.Draw"; }
+
+    DrawInterface(const QString& service, const QString& path, const QDBusConnection& connection,
+                  QObject* parent = nullptr);
+    ~DrawInterface() override;
+
+public slots:
+    // Sends the paths as one array of variants, each holding the path's local
+    // 8-bit bytes; waits for the answer (or the time-out) and returns it.
+    QDBusPendingReply<> openFiles(const QList<QString>& filePaths);
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "imvarahelper/imvarahelper.h"
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class MergeOutput;
+class hpdfoperation;
+struct MImage;
+
+// Combines the selected images into one PDF document, one page per image in
+// selection order, on a thread of its own. Every input is checked first; a
+// damaged or too small input refuses the whole merge. The user's files are
+// never changed: a JPEG the PDF writer refuses becomes a page through a
+// re-encoded copy in a private temporary folder.
+class MergePDFThread : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MergePDFThread(QObject* parent = nullptr);
+
+    void setFileList(QStringList list);
+
+public slots:
+    void startMerge();
+
+signals:
+    void signalSingleFileMergeOver(QString filePath, int fileIndex);
+    void signalOver();
+    void signalHaveErrorPic(QStringList damaged, QStringList tooSmall);
+
+private:
+    struct Page;
+
+    // The damaged inputs, the last input first.
+    QStringList checkPicFileValid();
+    // Adds the inputs smaller than 10 x 10 pixels to tooSmall and the ones
+    // that do not load to damaged, the last input first.
+    void checkPicFileSize(QStringList& damaged, QStringList& tooSmall);
+    // For each JPEG input the PDF writer refuses, the path of a re-encoded
+    // copy in copyFolder, by input index.
+    QMap<int, QString> checkPicCanIntoPDF(const QString& copyFolder);
+    bool reencodeJpeg(const QString& path, const QString& copyPath);
+    // Writes the pages into output's temporary file; false (after telling the
+    // main window which file broke it) when a page failed.
+    bool mergePages(const QMap<int, QString>& copies, MergeOutput& output);
+    bool preparePage(int index, const QString& source, Page& page);
+    int addPage(hpdfoperation& writer, const Page& page, const QByteArray& target, bool save);
+
+    bool imageLibraryReady() const;
+    MImage* loadWithImageLibrary(const QString& path);
+    void releaseImage(MImage* image);
+
+    QStringList fileList;
+    ImvaraHelper imageHelper;
+    bool imageHelperLoaded = false;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QAtomicInt>
+#include <QImage>
+#include <QList>
+#include <QMutex>
+#include <QSize>
+#include <QString>
+#include <QThread>
+#include <QWaitCondition>
+
+// Renders the thumbnails of the rows the file list shows, one after another,
+// on one long-lived thread. A new request replaces whatever is still pending,
+// so only what is in view gets rendered; while nothing is pending the thread
+// sleeps on its wait condition.
+class PicThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    explicit PicThread(QObject* parent = nullptr);
+    // Stops the loop first, so the thread is never destroyed while running.
+    ~PicThread() override;
+
+    // Ends the loop: interruption request, wake-up, wait. Returns once the
+    // thumbnail in hand (if any) has been sent and the thread has finished.
+    void stop();
+
+public slots:
+    void SlotAddPic(QList<QString> pathList, int start, int end, int sum);
+
+signals:
+    void SignalSetPic(QImage pix, int num);
+
+protected:
+    void run() override;
+
+private:
+    // The size a picture of the given size is read at to fit 200 x 200.
+    static QSize thumbnailSize(const QSize& pictureSize);
+    // The thumbnail of one file; a null image when the file gives no picture.
+    // hasResult is false for a PDF that does not open or has no pages.
+    static QImage renderThumbnail(const QString& path, bool* hasResult);
+    bool hasPendingWork() const;
+
+    QMutex m_mutex;
+    QWaitCondition m_condition;
+    // Requests waiting for m_mutex; the loop gives way to them between two
+    // thumbnails, so the GUI thread waits for at most the thumbnail in hand.
+    QAtomicInt m_waitingRequests;
+    int mstart = 0;
+    int mend = 0;
+    QList<QString> mpathList;
+};

@@ -1,0 +1,139 @@
+#include "documentfixtures.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <poppler-qt5.h>
+#include <tiffio.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace DocumentFixtures {
+
+QImage solid(int width, int height, const QColor& colour, QImage::Format format)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image.convertToFormat(format);
+}
+
+bool write(const QString& path, const QImage& image)
+{
+    return image.save(path, nullptr, 95);
+}
+
+bool writeTiff(const QString& path, int width, int height, const QColor& colour)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif) {
+        return false;
+    }
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(height));
+    std::vector<unsigned char> row(size_t(width) * 3);
+    for (int x = 0; x < width; ++x) {
+        row[size_t(x) * 3] = uchar(colour.red());
+        row[size_t(x) * 3 + 1] = uchar(colour.green());
+        row[size_t(x) * 3 + 2] = uchar(colour.blue());
+    }
+    bool ok = true;
+    for (int y = 0; y < height && ok; ++y) {
+        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) >= 0;
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+bool writeStrayByteJpeg(const QString& path, const QImage& image)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "jpg", 95)) {
+        return false;
+    }
+    // After the start marker comes the first segment (its length in bytes 4 and 5); the stray
+    // bytes go right behind it.
+    if (jpeg.size() < 6 || uchar(jpeg.at(2)) != 0xFF) {
+        return false;
+    }
+    const int segmentEnd = 4 + (uchar(jpeg.at(4)) << 8 | uchar(jpeg.at(5)));
+    jpeg.insert(segmentEnd, QByteArray(2, '\0'));
+    return writeBytes(path, jpeg);
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QList<QColor> pdfPageColours(const QString& path)
+{
+    QList<QColor> colours;
+    std::unique_ptr<Poppler::Document> document(Poppler::Document::load(path));
+    if (!document || document->isLocked()) {
+        return colours;
+    }
+    for (int i = 0; i < document->numPages(); ++i) {
+        std::unique_ptr<Poppler::Page> page(document->page(i));
+        const QImage image = page ? page->renderToImage(72, 72) : QImage();
+        colours << (image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2));
+    }
+    return colours;
+}
+
+QStringList pdfImageColourSpaces(const QString& path)
+{
+    QStringList spaces;
+    const QByteArray bytes = readBytes(path);
+    // The QByteArray overload would stop at the first zero byte of the binary streams.
+    const QString text = QString::fromLatin1(bytes.constData(), bytes.size());
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(QStringLiteral("/ColorSpace\\s*/(Device[A-Za-z]+)")).globalMatch(text);
+    while (it.hasNext()) {
+        spaces << it.next().captured(1);
+    }
+    return spaces;
+}
+
+QStringList allEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+bool qpdfCheck(const QString& path, QString* output)
+{
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+    if (!qpdf.waitForFinished(30000)) {
+        *output = QStringLiteral("qpdf did not run: ") + qpdf.errorString();
+        return false;
+    }
+    *output = QString::fromLocal8Bit(qpdf.readAllStandardOutput() + qpdf.readAllStandardError());
+    return qpdf.exitStatus() == QProcess::NormalExit && qpdf.exitCode() == 0;
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
+           qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+} // namespace DocumentFixtures

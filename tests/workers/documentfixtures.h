@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+// Small real files for the merge and thumbnail tests, and the readers that
+// check what the workers wrote.
+namespace DocumentFixtures {
+
+// A picture of one colour; the format decides what the file holds (grey,
+// RGB, RGBA).
+QImage solid(int width, int height, const QColor& colour, QImage::Format format = QImage::Format_RGB32);
+
+// Writes the image in the format that the suffix of path names (Qt's own
+// writers: "jpg", "png", "bmp"); false when nothing was written.
+bool write(const QString& path, const QImage& image);
+// An 8-bit RGB TIFF of one colour, written with libtiff.
+bool writeTiff(const QString& path, int width, int height, const QColor& colour);
+// A valid JPEG with two stray bytes between two of its segments: the JPEG
+// decoder reads it, the PDF writer refuses it.
+bool writeStrayByteJpeg(const QString& path, const QImage& image);
+bool writeBytes(const QString& path, const QByteArray& bytes);
+QByteArray readBytes(const QString& path);
+
+// The colour at the centre of every page of a PDF file, rendered by poppler;
+// empty when the file does not open.
+QList<QColor> pdfPageColours(const QString& path);
+// The colour space of every image of a PDF file, in the order the file
+// holds them ("DeviceRGB", "DeviceGray"); the writer stores its objects
+// uncompressed, so their dictionaries can be read as they are.
+QStringList pdfImageColourSpaces(const QString& path);
+// The names in a folder, hidden ones included, sorted.
+QStringList allEntries(const QString& folder);
+// Runs "qpdf --check"; true when it finds neither errors nor warnings.
+bool qpdfCheck(const QString& path, QString* output);
+
+// Whether two colours differ by at most tolerance in every channel.
+bool near(const QColor& a, const QColor& b, int tolerance);
+
+} // namespace DocumentFixtures

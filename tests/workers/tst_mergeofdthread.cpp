@@ -1,0 +1,238 @@
+// The OFD merge on real files, read back with the OFD library's reader.
+
+#include "thread/mergeofdthread.h"
+
+#include "documentfixtures.h"
+
+#include <ofdreader.h>
+#include <ofdwriter.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+using namespace DocumentFixtures;
+
+namespace {
+struct MergeResult
+{
+    bool over = false;
+    int refusals = 0;
+    QStringList damaged;
+    QStringList tooSmall;
+};
+
+MergeResult runMerge(const QStringList& files)
+{
+    MergeResult result;
+    MergeOFDThread worker(nullptr);
+    worker.setFileList(files);
+    QObject::connect(&worker, &MergeOFDThread::signalOFDOver, [&] { result.over = true; });
+    QObject::connect(&worker, &MergeOFDThread::signalHaveErrorPic,
+                     [&](QStringList damaged, QStringList small) {
+                         ++result.refusals;
+                         result.damaged = damaged;
+                         result.tooSmall = small;
+                     });
+    worker.startMerge();
+    return result;
+}
+
+QList<QColor> ofdPageColours(const QString& path)
+{
+    QVector<QImage> pages;
+    QList<QColor> colours;
+    if (!ofd::Reader().readFile(path, pages)) {
+        return colours;
+    }
+    for (const QImage& page : pages) {
+        colours << page.pixelColor(page.width() / 2, page.height() / 2);
+    }
+    return colours;
+}
+} // namespace
+
+class TestMergeOFDThread : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+
+    QString path(const QString& name) const { return dir->path() + QLatin1Char('/') + name; }
+    bool writeOfd(const QString& file, const QList<QColor>& colours)
+    {
+        QVector<QImage> pages;
+        for (const QColor& colour : colours) {
+            pages << solid(60, 80, colour);
+        }
+        return ofd::Writer().createFromImages(file, pages, 20.0f, 20.0f);
+    }
+    void expectRefusedWithNothingWritten(const QStringList& files)
+    {
+        const QStringList before = allEntries(dir->path());
+        const MergeResult result = runMerge(files);
+        QVERIFY(!result.over);
+        QCOMPARE(result.refusals, 1);
+        QVERIFY(result.damaged.isEmpty());
+        QVERIFY(result.tooSmall.isEmpty());
+        QCOMPARE(allEntries(dir->path()), before);
+    }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+    }
+
+    void imagesAndDocumentsInSelectionOrder()
+    {
+        const QColor red(220, 30, 30), green(20, 180, 40), blue(30, 40, 230), yellow(240, 220, 20),
+            grey(128, 128, 128);
+        QVERIFY(write(path("a.jpg"), solid(60, 80, red)));
+        QVERIFY(writeOfd(path("b.ofd"), {green, blue, yellow}));
+        QVERIFY(write(path("c.png"), solid(60, 80, grey, QImage::Format_Grayscale8)));
+        const QByteArray documentBefore = readBytes(path("b.ofd"));
+
+        const MergeResult result = runMerge({path("a.jpg"), path("b.ofd"), path("c.png")});
+        QVERIFY(result.over);
+        QCOMPARE(result.refusals, 0);
+        const QList<QColor> colours = ofdPageColours(path("a.ofd"));
+        const QList<QColor> expected{red, green, blue, yellow, grey};
+        QCOMPARE(colours.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            QVERIFY2(near(colours.at(i), expected.at(i), 12),
+                     qPrintable(QStringLiteral("page %1 is %2").arg(i + 1).arg(colours.at(i).name())));
+        }
+        QCOMPARE(readBytes(path("b.ofd")), documentBefore);
+        QCOMPARE(allEntries(dir->path()), (QStringList{"a.jpg", "a.ofd", "b.ofd", "c.png"}));
+    }
+
+    void pdfInputsRefuse_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("upper-case suffix") << "report.PDF";
+        QTest::newRow("lower-case suffix") << "report.pdf";
+    }
+
+    void pdfInputsRefuse()
+    {
+        QFETCH(QString, name);
+        QVERIFY(write(path("a.jpg"), solid(20, 20, Qt::red)));
+        QVERIFY(writeBytes(path(name), QByteArray("%PDF-1.4\n")));
+        expectRefusedWithNothingWritten({path("a.jpg"), path(name)});
+    }
+
+    void folderNamesPlayNoPart()
+    {
+        // A folder named like a PDF does not refuse; a dotted folder does not hide an OFD file.
+        QVERIFY(QDir(dir->path()).mkdir("scans.pdf"));
+        QVERIFY(QDir(dir->path()).mkdir("old.scans"));
+        QVERIFY(write(path("scans.pdf/x.jpg"), solid(20, 20, Qt::red)));
+        QVERIFY(writeOfd(path("old.scans/y.ofd"), {Qt::green, Qt::blue}));
+        const MergeResult result = runMerge({path("scans.pdf/x.jpg"), path("old.scans/y.ofd")});
+        QVERIFY(result.over);
+        QCOMPARE(ofdPageColours(path("scans.pdf/x.ofd")).size(), 3);
+    }
+
+    void unreadableInputWritesNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("picture") << "b.png" << QByteArray("not a picture");
+        QTest::newRow("document") << "b.ofd" << QByteArray("PK not a package");
+        QTest::newRow("missing") << "gone.jpg" << QByteArray();
+    }
+
+    void unreadableInputWritesNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QVERIFY(write(path("a.jpg"), solid(20, 20, Qt::red)));
+        if (!content.isEmpty()) {
+            QVERIFY(writeBytes(path(name), content));
+        }
+        expectRefusedWithNothingWritten({path("a.jpg"), path(name), path("a.jpg")});
+    }
+
+    void outputNames()
+    {
+        QVERIFY(write(path("page.2.png"), solid(20, 20, Qt::red)));
+        QVERIFY(runMerge({path("page.2.png")}).over);
+        QVERIFY(QFileInfo::exists(path("page.ofd")));
+        const QByteArray first = readBytes(path("page.ofd"));
+        QVERIFY(runMerge({path("page.2.png"), path("page.2.png")}).over);
+        QCOMPARE(ofdPageColours(path("page(1).ofd")).size(), 2);
+        QCOMPARE(readBytes(path("page.ofd")), first);
+        // A name without any dot is taken whole.
+        QVERIFY(write(path("noext.png"), solid(20, 20, Qt::red)));
+        QVERIFY(QFile::rename(path("noext.png"), path("noext")));
+        QVERIFY(runMerge({path("noext")}).over);
+        QCOMPARE(ofdPageColours(path("noext.ofd")).size(), 1);
+    }
+
+    void emptyListEndsAtOnce() { QVERIFY(runMerge({}).over); }
+
+    void compactPages_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QColor>("centre");
+        QTest::newRow("32-bit colour") << solid(8, 8, QColor(10, 200, 30), QImage::Format_RGB32)
+                                       << int(QImage::Format_RGB888) << QColor(10, 200, 30);
+        QTest::newRow("transparency over white") << solid(8, 8, QColor(0, 0, 0, 64), QImage::Format_ARGB32)
+                                                 << int(QImage::Format_RGB888) << QColor(191, 191, 191);
+        QTest::newRow("premultiplied")
+            << solid(8, 8, QColor(255, 0, 0, 128), QImage::Format_ARGB32_Premultiplied)
+            << int(QImage::Format_RGB888) << QColor(255, 127, 127);
+        QTest::newRow("grey stays grey") << solid(8, 8, QColor(90, 90, 90), QImage::Format_Grayscale8)
+                                         << int(QImage::Format_Grayscale8) << QColor(90, 90, 90);
+        QTest::newRow("black and white stays one bit")
+            << solid(8, 8, Qt::black, QImage::Format_Mono) << int(QImage::Format_Mono) << QColor(Qt::black);
+    }
+
+    void compactPages()
+    {
+        QFETCH(QImage, image);
+        QFETCH(int, format);
+        QFETCH(QColor, centre);
+        image.setDotsPerMeterX(11811);
+        image.setDotsPerMeterY(7874);
+        const QImage page = MergeOFDThread::compactPage(image);
+        QCOMPARE(int(page.format()), format);
+        QCOMPARE(page.size(), image.size());
+        QVERIFY2(near(page.pixelColor(4, 4), centre, 2), qPrintable(page.pixelColor(4, 4).name()));
+        QCOMPARE(page.dotsPerMeterX(), 11811);
+        QCOMPARE(page.dotsPerMeterY(), 7874);
+    }
+
+    void runsOnItsOwnThread()
+    {
+        QVERIFY(write(path("a.jpg"), solid(20, 20, Qt::red)));
+        auto* worker = new MergeOFDThread(nullptr);
+        auto* thread = new QThread();
+        worker->setFileList({path("a.jpg")});
+        worker->moveToThread(thread);
+        connect(thread, &QThread::started, worker, &MergeOFDThread::startMerge, Qt::UniqueConnection);
+        connect(thread, &QThread::finished, worker, &QObject::deleteLater, Qt::UniqueConnection);
+        bool over = false;
+        connect(worker, &MergeOFDThread::signalOFDOver, this, [&] { over = true; });
+        QPointer<MergeOFDThread> watch(worker);
+        thread->start();
+        QTRY_VERIFY(over);
+        thread->quit();
+        thread->wait();
+        QTRY_VERIFY(watch.isNull());
+        delete thread;
+        QCOMPARE(ofdPageColours(path("a.ofd")).size(), 1);
+    }
+};
+
+QTEST_MAIN(TestMergeOFDThread)
+#include "tst_mergeofdthread.moc"

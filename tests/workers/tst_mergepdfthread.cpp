@@ -1,0 +1,336 @@
+// The PDF merge on real files: the merged document is read back with poppler
+// and checked with qpdf; the user's files are compared byte for byte.
+
+#include "thread/mergepdfthread.h"
+
+#include "documentfixtures.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace DocumentFixtures;
+
+namespace {
+struct MergeResult
+{
+    bool over = false;
+    bool refused = false;
+    QStringList damaged;
+    QStringList tooSmall;
+    QList<int> progress;
+};
+
+// Runs one merge on the calling thread, as the worker's thread would.
+MergeResult
+runMerge(const QStringList& files,
+         std::function<void(const QString&, int)> onFile = std::function<void(const QString&, int)>())
+{
+    MergeResult result;
+    MergePDFThread worker(nullptr);
+    worker.setFileList(files);
+    QObject::connect(&worker, &MergePDFThread::signalOver, [&] { result.over = true; });
+    QObject::connect(&worker, &MergePDFThread::signalHaveErrorPic,
+                     [&](QStringList damaged, QStringList small) {
+                         result.refused = true;
+                         result.damaged = damaged;
+                         result.tooSmall = small;
+                     });
+    QObject::connect(&worker, &MergePDFThread::signalSingleFileMergeOver, [&](QString path, int index) {
+        result.progress << index;
+        if (onFile) {
+            onFile(path, index);
+        }
+    });
+    worker.startMerge();
+    return result;
+}
+
+QMap<QString, QByteArray> snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : allEntries(folder)) {
+        files.insert(name, readBytes(folder + QLatin1Char('/') + name));
+    }
+    return files;
+}
+} // namespace
+
+class TestMergePDFThread : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+
+    QString path(const QString& name) const { return dir->path() + QLatin1Char('/') + name; }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+    }
+
+    void everyFormatBecomesAPageInOrder()
+    {
+        const QColor red(220, 30, 30), grey(128, 128, 128), green(20, 180, 40), orange(250, 140, 10),
+            blue(30, 40, 230);
+        QVERIFY(write(path("1.jpg"), solid(40, 30, red)));
+        QVERIFY(write(path("2.png"), solid(30, 40, grey, QImage::Format_Grayscale8)));
+        QVERIFY(write(path("3.png"), solid(20, 20, green, QImage::Format_RGB32)));
+        QVERIFY(write(path("4.png"), solid(20, 20, QColor(0, 0, 255, 128), QImage::Format_ARGB32)));
+        QVERIFY(write(path("5.bmp"), solid(24, 16, orange, QImage::Format_RGB32)));
+        QVERIFY(writeTiff(path("6.tif"), 16, 24, blue));
+        QVERIFY(write(path("7.JPG"), solid(10, 10, green)));
+        const QStringList files{path("1.jpg"), path("2.png"), path("3.png"), path("4.png"),
+                                path("5.bmp"), path("6.tif"), path("7.JPG")};
+        const QMap<QString, QByteArray> before = snapshot(dir->path());
+
+        const MergeResult result = runMerge(files);
+        QVERIFY(result.over);
+        QVERIFY(!result.refused);
+        QCOMPARE(result.progress, (QList<int>{0, 1, 2, 3, 4, 5, 6}));
+
+        const QString merged = path("1.pdf");
+        const QList<QColor> colours = pdfPageColours(merged);
+        // Half-transparent blue laid over white.
+        const QList<QColor> expected{red, grey, green, QColor(127, 127, 255), orange, blue, green};
+        QCOMPARE(colours.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            QVERIFY2(near(colours.at(i), expected.at(i), 12),
+                     qPrintable(QStringLiteral("page %1 is %2, expected %3")
+                                    .arg(i + 1)
+                                    .arg(colours.at(i).name(), expected.at(i).name())));
+        }
+        // Only the grey PNG is a grey picture; every other page is colour.
+        QCOMPARE(pdfImageColourSpaces(merged),
+                 (QStringList{"DeviceRGB", "DeviceGray", "DeviceRGB", "DeviceRGB", "DeviceRGB", "DeviceRGB",
+                              "DeviceRGB"}));
+        QString report;
+        QVERIFY2(qpdfCheck(merged, &report), qPrintable(report));
+
+        QMap<QString, QByteArray> after = snapshot(dir->path());
+        QVERIFY(after.remove(QStringLiteral("1.pdf")) == 1);
+        QCOMPARE(after, before);
+    }
+
+    void outputNames_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("name up to the first dot") << "scan.2024.jpg" << QStringList{} << "scan.pdf";
+        QTest::newRow("taken once") << "scan.2024.jpg" << QStringList{"scan.pdf"} << "scan(1).pdf";
+        QTest::newRow("taken twice") << "scan.2024.jpg" << QStringList{"scan.pdf", "scan(1).pdf"}
+                                     << "scan(2).pdf";
+    }
+
+    void outputNames()
+    {
+        QFETCH(QString, first);
+        QFETCH(QStringList, existing);
+        QFETCH(QString, expected);
+        for (const QString& name : existing) {
+            QVERIFY(writeBytes(path(name), name.toUtf8()));
+        }
+        QVERIFY(write(path(first), solid(20, 20, Qt::red)));
+        QVERIFY(write(path("second.png"), solid(20, 20, Qt::blue)));
+        const MergeResult result = runMerge({path(first), path("second.png")});
+        QVERIFY(result.over);
+        QCOMPARE(pdfPageColours(path(expected)).size(), 2);
+        for (const QString& name : existing) {
+            QCOMPARE(readBytes(path(name)), name.toUtf8());
+        }
+    }
+
+    void refusedInputsWriteNothing_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("damaged");
+        QTest::addColumn<QStringList>("tooSmall");
+        QTest::newRow("empty file in both lists")
+            << QStringList{"a.jpg", "empty.png"} << QStringList{"empty.png"} << QStringList{"empty.png"};
+        QTest::newRow("9 x 400 is too small")
+            << QStringList{"a.jpg", "thin.png"} << QStringList{} << QStringList{"thin.png"};
+        QTest::newRow("a .jpeg is damaged")
+            << QStringList{"photo.jpeg", "a.jpg"} << QStringList{"photo.jpeg"} << QStringList{};
+        QTest::newRow("a .tiff is damaged")
+            << QStringList{"page.tiff"} << QStringList{"page.tiff"} << QStringList{};
+        QTest::newRow("the later damaged file first")
+            << QStringList{"photo.jpeg", "a.jpg", "garbage.png", "stray.jpg"}
+            << QStringList{"garbage.png", "photo.jpeg"} << QStringList{};
+        QTest::newRow("unreadable JPEG")
+            << QStringList{"a.jpg", "garbage.jpg"} << QStringList{"garbage.jpg"} << QStringList{};
+        QTest::newRow("missing file")
+            << QStringList{"a.jpg", "gone.jpg"} << QStringList{"gone.jpg"} << QStringList{"gone.jpg"};
+    }
+
+    void refusedInputsWriteNothing()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, damaged);
+        QFETCH(QStringList, tooSmall);
+        QVERIFY(write(path("a.jpg"), solid(20, 20, Qt::red)));
+        QVERIFY(write(path("photo.jpeg"), solid(20, 20, Qt::red)));
+        QVERIFY(writeTiff(path("page.tiff"), 20, 20, Qt::red));
+        QVERIFY(write(path("thin.png"), solid(9, 400, Qt::red)));
+        QVERIFY(writeBytes(path("empty.png"), QByteArray()));
+        QVERIFY(writeBytes(path("garbage.png"), QByteArray("not a picture")));
+        QVERIFY(writeBytes(path("garbage.jpg"), QByteArray("not a picture either")));
+        QVERIFY(writeStrayByteJpeg(path("stray.jpg"), solid(20, 20, Qt::green)));
+        const QMap<QString, QByteArray> before = snapshot(dir->path());
+
+        auto inFolder = [&](const QStringList& list) {
+            QStringList paths;
+            for (const QString& name : list) {
+                paths << path(name);
+            }
+            return paths;
+        };
+        const MergeResult result = runMerge(inFolder(names));
+        QVERIFY(result.refused);
+        QVERIFY(!result.over);
+        QVERIFY(result.progress.isEmpty());
+        QCOMPARE(result.damaged, inFolder(damaged));
+        QCOMPARE(result.tooSmall, inFolder(tooSmall));
+        // Nothing written, nothing re-encoded, no temporary left behind.
+        QCOMPARE(snapshot(dir->path()), before);
+    }
+
+    void tenByTenPasses()
+    {
+        QVERIFY(write(path("small.png"), solid(10, 10, Qt::blue)));
+        QVERIFY(write(path("small.jpg"), solid(10, 10, Qt::red)));
+        const MergeResult result = runMerge({path("small.png"), path("small.jpg")});
+        QVERIFY(result.over);
+        QCOMPARE(pdfPageColours(path("small.pdf")).size(), 2);
+    }
+
+    void rejectedJpegIsMergedFromACopy()
+    {
+        const QColor green(20, 180, 40);
+        QVERIFY(write(path("a.jpg"), solid(40, 30, Qt::red)));
+        QVERIFY(writeStrayByteJpeg(path("b.jpg"), solid(40, 30, green)));
+        const QByteArray original = readBytes(path("b.jpg"));
+        const QStringList folderBefore = allEntries(dir->path());
+
+        const MergeResult result = runMerge({path("a.jpg"), path("b.jpg")});
+        QVERIFY(result.over);
+        QCOMPARE(result.progress, (QList<int>{0, 1}));
+        const QList<QColor> colours = pdfPageColours(path("a.pdf"));
+        QCOMPARE(colours.size(), 2);
+        QVERIFY(near(colours.at(1), green, 16));
+        QString report;
+        QVERIFY2(qpdfCheck(path("a.pdf"), &report), qPrintable(report));
+        QCOMPARE(readBytes(path("b.jpg")), original);
+        QStringList expected = QStringList(folderBefore) << "a.pdf";
+        expected.sort();
+        QCOMPARE(allEntries(dir->path()), expected);
+    }
+
+    void lastInputRejectedStillSaves()
+    {
+        // The rejected JPEG is the last page: its copy carries the save.
+        QVERIFY(write(path("a.png"), solid(20, 20, Qt::red)));
+        QVERIFY(writeStrayByteJpeg(path("z.jpg"), solid(20, 20, Qt::blue)));
+        const MergeResult result = runMerge({path("a.png"), path("z.jpg")});
+        QVERIFY(result.over);
+        QCOMPARE(pdfPageColours(path("a.pdf")).size(), 2);
+    }
+
+    void pageFailingMidMergeWritesNothing()
+    {
+        QVERIFY(write(path("a.jpg"), solid(20, 20, Qt::red)));
+        QVERIFY(write(path("b.jpg"), solid(20, 20, Qt::green)));
+        QVERIFY(write(path("c.png"), solid(20, 20, Qt::blue)));
+        const QStringList files{path("a.jpg"), path("b.jpg"), path("c.png")};
+        // While the first page goes in, the second file is replaced by one the writer refuses.
+        const MergeResult result = runMerge(files, [&](const QString&, int index) {
+            if (index == 0) {
+                QVERIFY(writeBytes(path("b.jpg"), QByteArray("replaced while merging")));
+            }
+        });
+        QVERIFY(result.refused);
+        QVERIFY(!result.over);
+        QCOMPARE(result.damaged, QStringList{path("b.jpg")});
+        QCOMPARE(result.tooSmall, QStringList{});
+        QCOMPARE(allEntries(dir->path()), (QStringList{"a.jpg", "b.jpg", "c.png"}));
+    }
+
+    void fileVanishedBeforeItsPageIsSkipped()
+    {
+        QVERIFY(write(path("a.jpg"), solid(20, 20, Qt::red)));
+        QVERIFY(write(path("b.png"), solid(20, 20, Qt::green)));
+        QVERIFY(write(path("c.png"), solid(20, 20, Qt::blue)));
+        // The last input disappears after the checks: the earlier pages are still saved.
+        const MergeResult result =
+            runMerge({path("a.jpg"), path("b.png"), path("c.png")}, [&](const QString&, int index) {
+                if (index == 0) {
+                    QFile::remove(path("c.png"));
+                }
+            });
+        QVERIFY(result.over);
+        QCOMPARE(result.progress, (QList<int>{0, 1}));
+        QCOMPARE(pdfPageColours(path("a.pdf")).size(), 2);
+    }
+
+    void existingNameTakenDuringTheMergeIsKept()
+    {
+        QVERIFY(write(path("a.jpg"), solid(20, 20, Qt::red)));
+        QVERIFY(write(path("b.jpg"), solid(20, 20, Qt::green)));
+        // Another program takes the output name while the merge runs.
+        const MergeResult result = runMerge({path("a.jpg"), path("b.jpg")}, [&](const QString&, int index) {
+            if (index == 0) {
+                QVERIFY(writeBytes(path("a.pdf"), QByteArray("someone else's")));
+            }
+        });
+        QVERIFY(result.over);
+        QCOMPARE(readBytes(path("a.pdf")), QByteArray("someone else's"));
+        QCOMPARE(pdfPageColours(path("a(1).pdf")).size(), 2);
+    }
+
+    void emptyListEndsAtOnce()
+    {
+        const MergeResult result = runMerge({});
+        QVERIFY(result.over);
+        QVERIFY(!result.refused);
+    }
+
+    void runsOnItsOwnThread()
+    {
+        QVERIFY(write(path("a.jpg"), solid(20, 20, Qt::red)));
+        QVERIFY(write(path("b.png"), solid(20, 20, Qt::green)));
+        auto* worker = new MergePDFThread(nullptr);
+        auto* thread = new QThread();
+        worker->setFileList({path("a.jpg"), path("b.png")});
+        worker->moveToThread(thread);
+        connect(thread, &QThread::started, worker, &MergePDFThread::startMerge, Qt::UniqueConnection);
+        connect(thread, &QThread::finished, worker, &QObject::deleteLater, Qt::UniqueConnection);
+        QList<int> progress;
+        bool over = false;
+        connect(
+            worker, &MergePDFThread::signalSingleFileMergeOver, this,
+            [&](QString, int index) { progress << index; }, Qt::QueuedConnection);
+        connect(worker, &MergePDFThread::signalOver, this, [&] { over = true; });
+        QPointer<MergePDFThread> watch(worker);
+        thread->start();
+        QTRY_VERIFY(over);
+        thread->quit();
+        thread->wait();
+        QTRY_VERIFY(watch.isNull());
+        delete thread;
+        QCOMPARE(progress, (QList<int>{0, 1}));
+        QCOMPARE(pdfPageColours(path("a.pdf")).size(), 2);
+    }
+};
+
+QTEST_MAIN(TestMergePDFThread)
+#include "tst_mergepdfthread.moc"

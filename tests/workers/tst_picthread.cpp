@@ -1,0 +1,249 @@
+// The thumbnail worker on its own thread with real files: what it sends back
+// is checked image by image against the rows it was asked for.
+
+#include "thread/picthread.h"
+
+#include "documentfixtures.h"
+
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace DocumentFixtures;
+
+namespace {
+// Collects the thumbnails on the test's thread, as the file list page does.
+class Receiver : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QPair<int, QImage>> results;
+
+public slots:
+    void SlotSetPic(QImage image, int num) { results << qMakePair(num, image); }
+};
+
+bool writePdf(const QString& path, const QColor& colour)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&writer);
+    painter.fillRect(QRect(QPoint(0, 0), QSize(writer.width(), writer.height())), colour);
+    return painter.end();
+}
+} // namespace
+
+class TestPicThread : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<PicThread> worker;
+    std::unique_ptr<Receiver> receiver;
+
+    QString path(const QString& name) const { return dir->path() + QLatin1Char('/') + name; }
+    QList<int> indexes() const
+    {
+        QList<int> list;
+        for (const auto& result : receiver->results) {
+            list << result.first;
+        }
+        return list;
+    }
+    // Sends a request of one known file and waits for it: everything asked
+    // for earlier and already rendered has been delivered by then (what was
+    // still pending is replaced).
+    void drain()
+    {
+        const int before = receiver->results.size();
+        worker->SlotAddPic({path("marker.png")}, 999, 1000, 1000);
+        QTRY_VERIFY(receiver->results.size() > before && receiver->results.last().first == 999);
+        receiver->results.removeLast();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        QVERIFY(write(path("marker.png"), solid(20, 20, Qt::black)));
+        QVERIFY(write(path("wide.jpg"), solid(400, 100, Qt::red)));
+        QVERIFY(write(path("tall.png"), solid(100, 400, Qt::green)));
+        QVERIFY(write(path("square.bmp"), solid(300, 300, Qt::blue)));
+        QVERIFY(write(path("small.png"), solid(40, 10, Qt::blue)));
+        QVERIFY(write(path("big.png"), solid(1500, 1500, Qt::gray)));
+        QVERIFY(writePdf(path("page.pdf"), QColor(200, 20, 20)));
+        QVERIFY(writePdf(path("SCAN.PDF"), QColor(200, 20, 20)));
+        QVERIFY(writeBytes(path("document.ofd"), QByteArray("PK\x03\x04 an OFD package")));
+        QVERIFY(writeBytes(path("broken.pdf"), QByteArray("%PDF-1.4 broken")));
+    }
+
+    void init()
+    {
+        worker = std::make_unique<PicThread>();
+        receiver = std::make_unique<Receiver>();
+        connect(worker.get(), &PicThread::SignalSetPic, receiver.get(), &Receiver::SlotSetPic,
+                Qt::QueuedConnection);
+        worker->start();
+    }
+
+    void cleanup()
+    {
+        worker.reset();
+        receiver.reset();
+    }
+
+    void thumbnailSizes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("400 x 100") << "wide.jpg" << QSize(200, 50);
+        QTest::newRow("100 x 400") << "tall.png" << QSize(50, 200);
+        QTest::newRow("square") << "square.bmp" << QSize(200, 200);
+        QTest::newRow("small picture grows to the box") << "small.png" << QSize(200, 50);
+        QTest::newRow("first page of a PDF") << "page.pdf" << QSize(141, 200);
+    }
+
+    void thumbnailSizes()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        worker->SlotAddPic({path(name)}, 3, 4, 10);
+        QTRY_COMPARE(receiver->results.size(), 1);
+        QCOMPARE(receiver->results.first().first, 3);
+        const QImage image = receiver->results.first().second;
+        QCOMPARE(image.size(), size);
+        if (name == QLatin1String("page.pdf")) {
+            QVERIFY(near(image.pixelColor(70, 100), QColor(200, 20, 20), 10));
+        }
+    }
+
+    void filesWithoutPictures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("upper-case PDF is read as a picture") << "SCAN.PDF";
+        QTest::newRow("OFD document") << "document.ofd";
+        QTest::newRow("missing file") << "gone.jpg";
+    }
+
+    void filesWithoutPictures()
+    {
+        QFETCH(QString, name);
+        worker->SlotAddPic({path(name)}, 0, 1, 1);
+        QTRY_COMPARE(receiver->results.size(), 1);
+        QCOMPARE(receiver->results.first().first, 0);
+        QVERIFY(receiver->results.first().second.isNull());
+    }
+
+    void pdfThatDoesNotOpenSendsNothing()
+    {
+        worker->SlotAddPic({path("wide.jpg"), path("broken.pdf"), path("tall.png")}, 5, 8, 8);
+        QTRY_COMPARE(receiver->results.size(), 2);
+        drain();
+        QCOMPARE(indexes(), (QList<int>{5, 7}));
+    }
+
+    void rangeEndsAtTheSmallerOfEndAndSum()
+    {
+        worker->SlotAddPic({path("wide.jpg"), path("tall.png"), path("square.bmp")}, 10, 20, 12);
+        QTRY_COMPARE(receiver->results.size(), 2);
+        drain();
+        QCOMPARE(indexes(), (QList<int>{10, 11}));
+        QCOMPARE(receiver->results.at(0).second.size(), QSize(200, 50));
+        QCOMPARE(receiver->results.at(1).second.size(), QSize(50, 200));
+    }
+
+    void emptyRangeRendersNothing()
+    {
+        worker->SlotAddPic({path("wide.jpg")}, 4, 4, 10);
+        worker->SlotAddPic({path("wide.jpg")}, 4, 10, 3);
+        drain();
+        QVERIFY(receiver->results.isEmpty());
+    }
+
+    void newerRequestReplacesThePendingOne()
+    {
+        QSemaphore inHand;
+        QSemaphore go;
+        bool first = true;
+        // Runs on the worker's thread while it holds the first thumbnail of the old request.
+        connect(
+            worker.get(), &PicThread::SignalSetPic, this,
+            [&](QImage, int) {
+                if (first) {
+                    first = false;
+                    inHand.release();
+                    go.acquire();
+                }
+            },
+            Qt::DirectConnection);
+        QList<QString> old;
+        for (int i = 0; i < 20; ++i) {
+            old << path("big.png");
+        }
+        worker->SlotAddPic(old, 0, 20, 20);
+        QVERIFY(inHand.tryAcquire(1, 30000));
+        go.release();
+        worker->SlotAddPic({path("wide.jpg"), path("tall.png")}, 40, 42, 42);
+        QTRY_VERIFY(indexes().contains(41));
+        drain();
+
+        const QList<int> got = indexes();
+        QVERIFY2(got.size() >= 3, qPrintable(QString::number(got.size())));
+        // The thumbnail in hand keeps its old index; then only the new request's rows follow.
+        QCOMPARE(got.first(), 0);
+        QCOMPARE(got.mid(got.size() - 2), (QList<int>{40, 41}));
+        const int oldCount = got.size() - 2;
+        QVERIFY2(oldCount < 20, "the old request was not replaced");
+        for (int i = 0; i < oldCount; ++i) {
+            QCOMPARE(got.at(i), i);
+            QCOMPARE(receiver->results.at(i).second.size(), QSize(200, 200));
+        }
+        QCOMPARE(receiver->results.at(oldCount).second.size(), QSize(200, 50));
+    }
+
+    void stopsCleanlyWhileBusy()
+    {
+        QList<QString> many;
+        for (int i = 0; i < 200; ++i) {
+            many << path("big.png");
+        }
+        worker->SlotAddPic(many, 0, 200, 200);
+        QTRY_VERIFY(!receiver->results.isEmpty());
+        worker->stop();
+        QVERIFY(worker->isFinished());
+        QCoreApplication::processEvents();
+        const int delivered = receiver->results.size();
+        QVERIFY(delivered < 200);
+        QTest::qWait(100);
+        QCOMPARE(receiver->results.size(), delivered);
+
+        // A stopped worker runs again once started.
+        receiver->results.clear();
+        worker->start();
+        worker->SlotAddPic({path("wide.jpg")}, 7, 8, 8);
+        QTRY_COMPARE(receiver->results.size(), 1);
+        QCOMPARE(receiver->results.first().first, 7);
+    }
+
+    void stopsCleanlyWhileIdle()
+    {
+        drain();
+        worker->stop();
+        QVERIFY(worker->isFinished());
+        // Stopping again, or destroying a stopped worker, returns at once.
+        worker->stop();
+        PicThread neverStarted;
+        neverStarted.stop();
+    }
+};
+
+QTEST_MAIN(TestPicThread)
+#include "tst_picthread.moc"
