@@ -1,0 +1,65 @@
+#pragma once
+
+// The C interface of the scanner library. Every function returns one of the
+// status codes of errortypescanner.h. A C++ caller passes its result
+// variables by reference; a C caller passes pointers to them.
+
+#include "errortypescanner.h"
+
+#if defined(BRAVIKSDK_BUILDING)
+#define BRAVIKSDK_EXPORT __attribute__((visibility("default")))
+#else
+#define BRAVIKSDK_EXPORT
+#endif
+
+#ifdef __cplusplus
+#define BRAVIKSDK_OUT long&
+extern "C" {
+#else
+#define BRAVIKSDK_OUT long*
+#endif
+
+// One scanned page: rows of width * bytes-per-pixel bytes, top line first,
+// 1 (gray) or 3 (R, G, B) bytes per pixel, 0 for one-bit line art. The data
+// stays the library's and is freed as soon as the callback returns.
+typedef int (*DevScanReciveCallback)(const unsigned char* data, int nSize, int nWidth, int nHeight, int nBpp,
+                                     int nDPI);
+// A scanner status that ended a scan (jam, no paper, cover open ...).
+typedef int (*ScanResultCallback)(int nStatus);
+
+// The status callback of the running scan.
+BRAVIKSDK_EXPORT extern ScanResultCallback g_ScanResultFun;
+
+BRAVIKSDK_EXPORT long Init(void);
+BRAVIKSDK_EXPORT long GetDevCount(BRAVIKSDK_OUT nDevCount);
+// The four buffers hold 1024 bytes each; texts keep their bytes (UTF-8).
+BRAVIKSDK_EXPORT long GetDevName(long nDevIndex, char* szDevKanas, char* szDevVendor, char* szDevModel,
+                                 char* szDevType);
+BRAVIKSDK_EXPORT long OpenDev(char* name);
+BRAVIKSDK_EXPORT long GetCapCount(long nDevIndex, BRAVIKSDK_OUT nCapCount);
+// Capability k is SANE option k+1. szCapName holds 256 bytes; *szData gets the
+// constraint (type 1 range, 2 word list, 3 string list) for the readers below.
+BRAVIKSDK_EXPORT long GetCapInfo(long nDevIndex, long nCapIndex, char* szCapName, BRAVIKSDK_OUT nCapType,
+                                 void** szData);
+BRAVIKSDK_EXPORT long AnalysisStringCapDataCount(long nCapType, void* szData, BRAVIKSDK_OUT nCount);
+// szData holds 256 bytes.
+BRAVIKSDK_EXPORT long AnalysisStringCapData(long nCapType, char* szData);
+BRAVIKSDK_EXPORT long AnalysisWordCapDataCount(long nCapType, void* szData, BRAVIKSDK_OUT nCapDataCount);
+BRAVIKSDK_EXPORT long AnalysisWordCapData(long nCapType, BRAVIKSDK_OUT nCapData);
+BRAVIKSDK_EXPORT long AnalysisRangeCapData(long nCapType, void* szData, BRAVIKSDK_OUT nMin,
+                                           BRAVIKSDK_OUT nMax, BRAVIKSDK_OUT nQuant);
+// capType is the capability's type code: 1 and 2 take a whole number, 3 a text.
+BRAVIKSDK_EXPORT long SetCapCtrl(long capIndex, char* capName, int capType, char* capValue);
+// Blocks until the flatbed page or the whole feeder is scanned; always 0, a
+// scanner status reaches ScanResultFun (at most once per call).
+BRAVIKSDK_EXPORT long Scan(long nDevIndex, DevScanReciveCallback DevRecvFun,
+                           ScanResultCallback ScanResultFun);
+BRAVIKSDK_EXPORT long CancelScan(long nDevIndex);
+BRAVIKSDK_EXPORT long CloseDev(long nDevIndex);
+BRAVIKSDK_EXPORT long ExitDev(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#undef BRAVIKSDK_OUT

@@ -1,0 +1,136 @@
+#include "pagebuffer.h"
+
+#include <QDebug>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+// SANE sends 16-bit samples in the machine's own byte order.
+constexpr size_t kHighByteOfSample = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 1 : 0;
+constexpr size_t kChunkLines = 10;
+} // namespace
+
+PageBuffer::~PageBuffer()
+{
+    std::free(m_pData);
+    std::free(m_pChunk);
+}
+
+SANE_Status PageBuffer::start(const SANE_Parameters& params)
+{
+    if (params.pixels_per_line < 1 || params.lines < 1 || params.bytes_per_line < 1) {
+        return SANE_STATUS_INVAL;
+    }
+    const size_t channels = params.format == SANE_FRAME_RGB ? 3 : 1;
+    const size_t width = static_cast<size_t>(params.pixels_per_line);
+    switch (params.depth) {
+    case 1:
+        // Line art keeps the library's rule: no whole bytes per pixel, so the
+        // page goes out empty and the program ignores it.
+        m_nBytesPerPixel = 0;
+        m_nSourcePixelBytes = (width * channels + 7) / 8;
+        break;
+    case 8:
+        m_nBytesPerPixel = static_cast<int>(channels);
+        m_nSourcePixelBytes = width * channels;
+        break;
+    case 16:
+        m_nBytesPerPixel = static_cast<int>(channels);
+        m_nSourcePixelBytes = width * channels * 2;
+        break;
+    default:
+        qWarning() << "unsupported sample depth" << params.depth;
+        return SANE_STATUS_INVAL;
+    }
+    m_nSourceLineBytes = static_cast<size_t>(params.bytes_per_line);
+    if (m_nSourceLineBytes < m_nSourcePixelBytes) {
+        qWarning() << "bytes per line" << params.bytes_per_line << "cannot hold" << params.pixels_per_line
+                   << "pixels of depth" << params.depth;
+        return SANE_STATUS_INVAL;
+    }
+    m_nWidth = params.pixels_per_line;
+    m_nDepth = params.depth;
+    m_nRowBytes = width * static_cast<size_t>(m_nBytesPerPixel);
+    m_nLines = static_cast<size_t>(params.lines);
+    m_nLinesDone = 0;
+    m_nLineOffset = 0;
+    // The callback takes the page size as an int.
+    if (m_nRowBytes > 0 && m_nLines > static_cast<size_t>(INT_MAX) / m_nRowBytes) {
+        qWarning() << "page of" << params.pixels_per_line << "x" << params.lines << "is too large";
+        return SANE_STATUS_NO_MEM;
+    }
+    const size_t chunkBytes = std::min<size_t>(m_nSourceLineBytes * kChunkLines, INT_MAX);
+    if (!reserve(std::max<size_t>(m_nRowBytes * m_nLines, 1), chunkBytes)) {
+        qWarning() << "no memory for a page of" << m_nRowBytes * m_nLines << "bytes";
+        return SANE_STATUS_NO_MEM;
+    }
+    return SANE_STATUS_GOOD;
+}
+
+bool PageBuffer::reserve(size_t pageBytes, size_t chunkBytes)
+{
+    if (pageBytes != m_nSize) {
+        // The old page goes first, so that two never sit in memory together.
+        std::free(m_pData);
+        m_pData = static_cast<unsigned char*>(std::malloc(pageBytes));
+        m_nSize = m_pData ? pageBytes : 0;
+        if (!m_pData) {
+            return false;
+        }
+        std::memset(m_pData, 0xFF, pageBytes);
+    }
+    if (static_cast<SANE_Int>(chunkBytes) != m_nChunkBytes) {
+        std::free(m_pChunk);
+        m_pChunk = static_cast<SANE_Byte*>(std::malloc(chunkBytes));
+        m_nChunkBytes = m_pChunk ? static_cast<SANE_Int>(chunkBytes) : 0;
+    }
+    return m_pChunk != nullptr;
+}
+
+void PageBuffer::append(const SANE_Byte* bytes, size_t length)
+{
+    // Data beyond the announced lines has no place in the page.
+    while (length > 0 && m_nLinesDone < m_nLines) {
+        const size_t take = std::min(length, m_nSourceLineBytes - m_nLineOffset);
+        copyLinePart(bytes, take);
+        bytes += take;
+        length -= take;
+        m_nLineOffset += take;
+        if (m_nLineOffset == m_nSourceLineBytes) {
+            m_nLineOffset = 0;
+            ++m_nLinesDone;
+        }
+    }
+}
+
+void PageBuffer::whitenRest()
+{
+    const size_t done = m_nLinesDone * m_nRowBytes;
+    if (done < m_nSize) {
+        std::memset(m_pData + done, 0xFF, m_nSize - done);
+    }
+}
+
+// Copies the pixel bytes among `length` bytes that start at the current
+// offset of the current SANE line; padding is skipped.
+void PageBuffer::copyLinePart(const SANE_Byte* bytes, size_t length)
+{
+    if (m_nRowBytes == 0 || m_nLineOffset >= m_nSourcePixelBytes) {
+        return;
+    }
+    const size_t end = std::min(m_nLineOffset + length, m_nSourcePixelBytes);
+    unsigned char* row = m_pData + m_nLinesDone * m_nRowBytes;
+    if (m_nDepth == 8) {
+        std::memcpy(row + m_nLineOffset, bytes, end - m_nLineOffset);
+        return;
+    }
+    for (size_t i = m_nLineOffset; i < end; ++i) {
+        if (i % 2 == kHighByteOfSample) {
+            row[i / 2] = bytes[i - m_nLineOffset];
+        }
+    }
+}

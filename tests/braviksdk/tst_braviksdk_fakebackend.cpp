@@ -1,0 +1,459 @@
+// The scanner library against the tests' own SANE backend (fakescan), loaded
+// by SANE's dll backend, for what SANE's test backend cannot produce.
+
+#include "braviksdk.h"
+#include "fakescanpattern.h"
+#include "sanefixture.h"
+#include "scanrecorder.h"
+
+#include <QFile>
+#include <QtTest>
+
+namespace {
+long openDevice(const QByteArray& name)
+{
+    QByteArray device = "fakescan:" + name;
+    return OpenDev(device.data());
+}
+
+// The page the fake sends for `page`, as the library must hand it over: one
+// byte per sample (the high byte at depth 16), no padding.
+QByteArray expectedPage(int page, int width, int lines, int channels)
+{
+    QByteArray data;
+    for (int line = 0; line < lines; ++line) {
+        for (int column = 0; column < width; ++column) {
+            for (int channel = 0; channel < channels; ++channel) {
+                data.append(char(FakeScanPattern::sample(page, line, column, channel)));
+            }
+        }
+    }
+    return data;
+}
+} // namespace
+
+class TestBravikSdkFakeBackend : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void cleanupTestCase();
+
+    void rowsKeepTheirPixels_data();
+    void rowsKeepTheirPixels();
+    void earlyEndDeliversCompleteLines_data();
+    void earlyEndDeliversCompleteLines();
+    void unusableParametersReportInval_data();
+    void unusableParametersReportInval();
+    void midPageJamDropsThePage_data();
+    void midPageJamDropsThePage();
+    void sourceDecidesPageCount_data();
+    void sourceDecidesPageCount();
+    void refusedSourceKeepsDeviceSource();
+    void sourceOptionFollowsOpenDevice_data();
+    void sourceOptionFollowsOpenDevice();
+    void wordListResolution_data();
+    void wordListResolution();
+    void lineArtPagesAreEmpty();
+    void lineartAsksForGray8First_data();
+    void lineartAsksForGray8First();
+    void stringListsEndAtEmptyEntry();
+    void tooLongTextIsRefused();
+    void unsettableOptionIsRefused_data();
+    void unsettableOptionIsRefused();
+    void nonBlockingReadsWait_data();
+    void nonBlockingReadsWait();
+    void textsKeepTheirBytes();
+
+private:
+    // One device section of fakescan.conf, restarted and opened.
+    bool openProfile(const QByteArray& profile, const QByteArray& name = "dev");
+    bool restart(const QByteArray& conf);
+    QByteArray stats() const;
+    QByteArray statsLine() const { return "stats=" + m_sane.path("stats").toUtf8() + "\n"; }
+
+    SaneFixture m_sane;
+};
+
+bool TestBravikSdkFakeBackend::restart(const QByteArray& conf)
+{
+    QFile::remove(m_sane.path("stats"));
+    long count = -1;
+    return m_sane.restart({"fakescan"}, QByteArray(), conf, count) == 0 && count > 0;
+}
+
+bool TestBravikSdkFakeBackend::openProfile(const QByteArray& profile, const QByteArray& name)
+{
+    return restart("[" + name + "]\n" + statsLine() + profile) && openDevice(name) == 0;
+}
+
+QByteArray TestBravikSdkFakeBackend::stats() const
+{
+    QFile file(m_sane.path("stats"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestBravikSdkFakeBackend::cleanup()
+{
+    CloseDev(0);
+}
+
+void TestBravikSdkFakeBackend::cleanupTestCase()
+{
+    ExitDev();
+}
+
+void TestBravikSdkFakeBackend::rowsKeepTheirPixels_data()
+{
+    QTest::addColumn<QByteArray>("profile");
+    QTest::addColumn<int>("channels");
+
+    QTest::newRow("gray, padded, one byte per read") << QByteArray("format=gray\npadding=3\nchunk=1\n") << 1;
+    QTest::newRow("color, padded, odd reads") << QByteArray("format=color\npadding=5\nchunk=7\n") << 3;
+    QTest::newRow("color, unpadded, large reads") << QByteArray("format=color\nchunk=100000\n") << 3;
+    QTest::newRow("gray 16-bit, padded, odd reads")
+        << QByteArray("format=gray\ndepth=16\npadding=3\nchunk=5\n") << 1;
+    QTest::newRow("color 16-bit, padded, odd reads")
+        << QByteArray("format=color\ndepth=16\npadding=2\nchunk=11\n") << 3;
+}
+
+void TestBravikSdkFakeBackend::rowsKeepTheirPixels()
+{
+    QFETCH(QByteArray, profile);
+    QFETCH(int, channels);
+    QVERIFY(openProfile(profile + "width=13\nlines=6\n"));
+    const ScanRecorder scan = ScanRecorder::scan();
+    QVERIFY(scan.statuses.isEmpty());
+    QCOMPARE(scan.pages.size(), 1);
+    const ScanRecorder::Page& page = scan.pages[0];
+    QCOMPARE(page.width, 13);
+    QCOMPARE(page.height, 6);
+    QCOMPARE(page.bytesPerPixel, channels);
+    QCOMPARE(page.size, 13 * 6 * channels);
+    QCOMPARE(page.data, expectedPage(1, 13, 6, channels));
+}
+
+void TestBravikSdkFakeBackend::earlyEndDeliversCompleteLines_data()
+{
+    QTest::addColumn<QByteArray>("afterEnd");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<int>("lines");
+
+    // 10 pixels of color and 2 bytes of padding: 32 bytes per line.
+    QTest::newRow("i/o error after the end") << QByteArray("IO_ERROR") << 3 * 32 << 3;
+    QTest::newRow("end of file after the end") << QByteArray("EOF") << 3 * 32 << 3;
+    QTest::newRow("half a line") << QByteArray("IO_ERROR") << 2 * 32 + 17 << 2;
+    QTest::newRow("nothing at all") << QByteArray("IO_ERROR") << 0 << 0;
+}
+
+void TestBravikSdkFakeBackend::earlyEndDeliversCompleteLines()
+{
+    QFETCH(QByteArray, afterEnd);
+    QFETCH(int, bytes);
+    QFETCH(int, lines);
+    QVERIFY(openProfile("format=color\nwidth=10\nlines=8\npadding=2\nchunk=13\nshort-bytes=" +
+                        QByteArray::number(bytes) + "\nafter-end=" + afterEnd + "\n"));
+    const ScanRecorder scan = ScanRecorder::scan();
+    QVERIFY(scan.statuses.isEmpty());
+    QCOMPARE(scan.pages.size(), 1);
+    const ScanRecorder::Page& page = scan.pages[0];
+    QCOMPARE(page.height, lines);
+    QCOMPARE(page.size, 10 * 3 * lines);
+    QCOMPARE(page.data, expectedPage(1, 10, lines, 3));
+}
+
+void TestBravikSdkFakeBackend::unusableParametersReportInval_data()
+{
+    QTest::addColumn<QByteArray>("profile");
+    QTest::newRow("no pixels per line") << QByteArray("width=0\npadding=4\n");
+    QTest::newRow("no lines") << QByteArray("lines=0\n");
+    QTest::newRow("lines shorter than their pixels") << QByteArray("width=8\npadding=-3\n");
+}
+
+void TestBravikSdkFakeBackend::unusableParametersReportInval()
+{
+    QFETCH(QByteArray, profile);
+    QVERIFY(openProfile(profile));
+    const ScanRecorder scan = ScanRecorder::scan();
+    QVERIFY(scan.pages.isEmpty());
+    QCOMPARE(scan.statuses, QVector<int>{STATUS_INVAL});
+}
+
+void TestBravikSdkFakeBackend::midPageJamDropsThePage_data()
+{
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<int>("jamPage");
+    QTest::addColumn<int>("pages");
+
+    QTest::newRow("flatbed") << QByteArray("Flatbed") << 1 << 0;
+    QTest::newRow("second sheet of the feeder") << QByteArray("ADF") << 2 << 1;
+}
+
+void TestBravikSdkFakeBackend::midPageJamDropsThePage()
+{
+    QFETCH(QByteArray, source);
+    QFETCH(int, jamPage);
+    QFETCH(int, pages);
+    QVERIFY(openProfile("source=Flatbed|ADF\nsheets=3\nwidth=8\nlines=8\njam-bytes=20\njam-page=" +
+                        QByteArray::number(jamPage) + "\n"));
+    QCOMPARE(SetCapCtrl(1, QByteArray("source").data(), 3, source.data()), 0L);
+    const ScanRecorder scan = ScanRecorder::scan();
+    QCOMPARE(scan.pages.size(), pages);
+    QCOMPARE(scan.statuses, QVector<int>{STATUS_JAMMED});
+    if (pages > 0) {
+        QCOMPARE(scan.pages[0].data, expectedPage(1, 8, 8, 1));
+    }
+}
+
+void TestBravikSdkFakeBackend::sourceDecidesPageCount_data()
+{
+    QTest::addColumn<QByteArray>("option");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("pages");
+
+    QTest::newRow("Flatbed") << QByteArray("source") << QByteArray("Flatbed") << 1;
+    QTest::newRow("Normal") << QByteArray("source") << QByteArray("Normal") << 1;
+    QTest::newRow("Document Table") << QByteArray("source") << QByteArray("Document Table") << 1;
+    QTest::newRow("FLAT_FRONT") << QByteArray("ScanMode") << QByteArray("FLAT_FRONT") << 1;
+    QTest::newRow("ADF") << QByteArray("source") << QByteArray("ADF") << 4;
+    QTest::newRow("adf front, any case") << QByteArray("source") << QByteArray("adf front") << 4;
+    QTest::newRow("Automatic Document Feeder")
+        << QByteArray("source") << QByteArray("Automatic Document Feeder") << 4;
+    QTest::newRow("Duplex") << QByteArray("source") << QByteArray("Duplex") << 4;
+    QTest::newRow("ADF_DUPLEX") << QByteArray("ScanMode") << QByteArray("ADF_DUPLEX") << 4;
+}
+
+// A flatbed gives pages for ever; only the feeder runs out (after 4 sheets).
+void TestBravikSdkFakeBackend::sourceDecidesPageCount()
+{
+    QFETCH(QByteArray, option);
+    QFETCH(QByteArray, value);
+    QFETCH(int, pages);
+    QVERIFY(openProfile("source-option=" + option + "\nsource=" + value +
+                        "\nsheets=" + QByteArray::number(pages == 1 ? 50 : pages) + "\n"));
+    QCOMPARE(SetCapCtrl(1, option.data(), 3, value.data()), 0L);
+    const ScanRecorder scan = ScanRecorder::scan();
+    QCOMPARE(scan.pages.size(), pages);
+    QVERIFY(scan.statuses.isEmpty());
+    for (int i = 0; i < pages; ++i) {
+        QCOMPARE(scan.pages[i].data, expectedPage(i + 1, 8, 4, 1));
+    }
+}
+
+// The device refuses the feeder value and stays on its flatbed: it must not
+// be scanned as a feeder that never runs out.
+void TestBravikSdkFakeBackend::refusedSourceKeepsDeviceSource()
+{
+    QVERIFY(openProfile("source=Flatbed|ADF\nsheets=50\n"));
+    QCOMPARE(SetCapCtrl(1, QByteArray("source").data(), 3, QByteArray("ADF Front").data()),
+             long(STATUS_INVAL));
+    const ScanRecorder scan = ScanRecorder::scan();
+    QCOMPARE(scan.pages.size(), 1);
+    QVERIFY(scan.statuses.isEmpty());
+}
+
+void TestBravikSdkFakeBackend::sourceOptionFollowsOpenDevice_data()
+{
+    QTest::addColumn<QByteArray>("read");
+    QTest::addColumn<QByteArray>("scanned");
+    QTest::addColumn<int>("pages");
+
+    QTest::newRow("feeder read, device without source scanned")
+        << QByteArray("feeder") << QByteArray("plain") << 1;
+    QTest::newRow("device without source read, feeder scanned")
+        << QByteArray("plain") << QByteArray("feeder") << 3;
+}
+
+// The capabilities read last belong to another device than the one scanned.
+void TestBravikSdkFakeBackend::sourceOptionFollowsOpenDevice()
+{
+    QFETCH(QByteArray, read);
+    QFETCH(QByteArray, scanned);
+    QFETCH(int, pages);
+    QVERIFY(restart("[feeder]\nsource=Flatbed|ADF\nsheets=3\n[plain]\nsheets=50\n"));
+    QCOMPARE(openDevice(read), 0L);
+    long count = -1;
+    QCOMPARE(GetCapCount(0, count), 0L);
+    if (read == "feeder") {
+        QCOMPARE(SetCapCtrl(1, QByteArray("source").data(), 3, QByteArray("ADF").data()), 0L);
+    }
+    QCOMPARE(CloseDev(0), 0L);
+
+    QCOMPARE(openDevice(scanned), 0L);
+    if (scanned == "feeder") {
+        QCOMPARE(SetCapCtrl(1, QByteArray("source").data(), 3, QByteArray("ADF").data()), 0L);
+    }
+    const ScanRecorder scan = ScanRecorder::scan();
+    QCOMPARE(scan.pages.size(), pages);
+    QVERIFY(scan.statuses.isEmpty());
+}
+
+void TestBravikSdkFakeBackend::wordListResolution_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<long>("status");
+    QTest::addColumn<int>("dpi");
+
+    QTest::newRow("device value") << QByteArray() << 0L << 75;
+    QTest::newRow("listed value") << QByteArray("150") << 0L << 150;
+    QTest::newRow("value the device refuses") << QByteArray("200") << long(STATUS_INVAL) << 75;
+}
+
+void TestBravikSdkFakeBackend::wordListResolution()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(long, status);
+    QFETCH(int, dpi);
+    QVERIFY(openProfile("resolution=75|150|300\n"));
+    const auto all = SaneFixture::capabilities();
+    QCOMPARE(all.value("resolution").type, 2L);
+    QCOMPARE(all.value("resolution").values, (QStringList{"75", "150", "300"}));
+    if (!value.isEmpty()) {
+        QCOMPARE(SaneFixture::set("resolution", 2, value), status);
+    }
+    const ScanRecorder scan = ScanRecorder::scan();
+    QCOMPARE(scan.pages.size(), 1);
+    QCOMPARE(scan.pages[0].dpi, dpi);
+}
+
+// One-bit pages keep the library's rule (no whole bytes per pixel, an empty
+// page), and each frame is still read to its end before the next sheet.
+void TestBravikSdkFakeBackend::lineArtPagesAreEmpty()
+{
+    QVERIFY(openProfile("source=ADF\nsheets=2\ndepth=1\nwidth=20\nlines=5\nchunk=3\n"));
+    QCOMPARE(SetCapCtrl(1, QByteArray("source").data(), 3, QByteArray("ADF").data()), 0L);
+    const ScanRecorder scan = ScanRecorder::scan();
+    QVERIFY(scan.statuses.isEmpty());
+    QCOMPARE(scan.pages.size(), 2);
+    for (const ScanRecorder::Page& page : scan.pages) {
+        QCOMPARE(page.size, 0);
+        QCOMPARE(page.bytesPerPixel, 0);
+        QCOMPARE(page.width, 20);
+        QCOMPARE(page.height, 5);
+    }
+    // 15 bytes a frame, 3 a read: five reads of data and the end, per page.
+    CloseDev(0);
+    QVERIFY2(stats().startsWith("reads 12\n"), stats().constData());
+}
+
+void TestBravikSdkFakeBackend::lineartAsksForGray8First_data()
+{
+    QTest::addColumn<QByteArray>("modes");
+    QTest::addColumn<QByteArray>("sent");
+
+    QTest::newRow("device knows Gray8") << QByteArray("Gray8|Gray|Color") << QByteArray("set mode=Gray8\n");
+    QTest::newRow("device knows Gray only") << QByteArray("Gray|Color") << QByteArray("set mode=Gray\n");
+}
+
+void TestBravikSdkFakeBackend::lineartAsksForGray8First()
+{
+    QFETCH(QByteArray, modes);
+    QFETCH(QByteArray, sent);
+    QVERIFY(openProfile("mode=" + modes + "\n"));
+    QCOMPARE(SaneFixture::set("mode", 3, "Lineart"), 0L);
+    CloseDev(0);
+    QVERIFY2(stats().endsWith("starts 0\n" + sent), stats().constData());
+}
+
+void TestBravikSdkFakeBackend::stringListsEndAtEmptyEntry()
+{
+    QVERIFY(openProfile("source=Flatbed|ADF||Duplex\n"));
+    QCOMPARE(SaneFixture::capabilities().value("source").values, (QStringList{"Flatbed", "ADF"}));
+}
+
+// The value must fit the option's own size: backends read that many bytes.
+void TestBravikSdkFakeBackend::tooLongTextIsRefused()
+{
+    QVERIFY(openProfile("source=Flatbed|ADF\n"));
+    QCOMPARE(SaneFixture::set("source", 3, "Automatic Document Feeder"), long(STATUS_INVAL));
+    QCOMPARE(SaneFixture::set("source", 3, "ADF"), 0L);
+    QCOMPARE(SaneFixture::set("source", 3, "Flatbed"), 0L);
+    CloseDev(0);
+    QVERIFY2(stats().endsWith("starts 0\nset source=ADF\nset source=Flatbed\n"), stats().constData());
+}
+
+void TestBravikSdkFakeBackend::unsettableOptionIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("cap");
+    QTest::newRow("inactive") << QByteArray("inactive");
+    QTest::newRow("read-only") << QByteArray("read-only");
+}
+
+// This backend would take the value; the library must not send it.
+void TestBravikSdkFakeBackend::unsettableOptionIsRefused()
+{
+    QFETCH(QByteArray, cap);
+    QVERIFY(openProfile("source=Flatbed|ADF\nsource-cap=" + cap + "\n"));
+    QCOMPARE(SetCapCtrl(1, QByteArray("source").data(), 3, QByteArray("ADF").data()), long(STATUS_INVAL));
+    CloseDev(0);
+    QVERIFY2(stats().endsWith("starts 0\n"), stats().constData());
+}
+
+void TestBravikSdkFakeBackend::nonBlockingReadsWait_data()
+{
+    QTest::addColumn<QByteArray>("selectFd");
+    QTest::addRow("with a select descriptor") << QByteArray("1");
+    QTest::addRow("without a select descriptor") << QByteArray("0");
+}
+
+// Data trickles in one chunk every 2 ms (48 chunks). A reader that does not
+// wait would ask thousands of times in between.
+void TestBravikSdkFakeBackend::nonBlockingReadsWait()
+{
+    QFETCH(QByteArray, selectFd);
+    QVERIFY(openProfile("format=color\nwidth=16\nlines=8\nchunk=8\nnonblocking=1\nrelease-ms=2\nselect-fd=" +
+                        selectFd + "\n"));
+    const ScanRecorder scan = ScanRecorder::scan();
+    QVERIFY(scan.statuses.isEmpty());
+    QCOMPARE(scan.pages.size(), 1);
+    QCOMPARE(scan.pages[0].data, expectedPage(1, 16, 8, 3));
+    CloseDev(0);
+    const QByteArray counters = stats();
+    const int at = counters.indexOf("emptyreads ");
+    QVERIFY(at >= 0);
+    const long emptyReads = counters.mid(at + 11, counters.indexOf('\n', at) - at - 11).toLong();
+    QVERIFY2(emptyReads <= 2 * 48 + 4, counters.constData());
+}
+
+// Names and option texts pass as their bytes, and a text cut to a buffer
+// ends on a whole character.
+void TestBravikSdkFakeBackend::textsKeepTheirBytes()
+{
+    const QByteArray name = "Büro-Scanner ✓";
+    const QByteArray longValue = QString(200, QChar(0x00E9)).toUtf8();
+    QVERIFY(restart("[" + name + "]\n" + statsLine() + "vendor=Ärger GmbH\nmodel=Modell Ω\ntype=Flachbett\n" +
+                    "source=Glas Ü|Einzug ADF|" + longValue + "\nsheets=2\n"));
+    char device[1024] = {}, vendor[1024] = {}, model[1024] = {}, type[1024] = {};
+    QCOMPARE(GetDevName(0, device, vendor, model, type), 0L);
+    QCOMPARE(QByteArray(device), "fakescan:" + name);
+    QCOMPARE(QByteArray(vendor), QByteArray("Ärger GmbH"));
+    QCOMPARE(QByteArray(model), QByteArray("Modell Ω"));
+    QCOMPARE(OpenDev(device), 0L);
+
+    long count = -1;
+    QCOMPARE(GetCapCount(0, count), 0L);
+    char option[256] = {};
+    long optionType = -1;
+    void* data = nullptr;
+    QCOMPARE(GetCapInfo(0, 1, option, optionType, &data), 0L);
+    QCOMPARE(QByteArray(option), QByteArray("source"));
+    long values = -1;
+    QCOMPARE(AnalysisStringCapDataCount(optionType, data, values), 0L);
+    QCOMPARE(values, 3L);
+    char text[256] = {};
+    QCOMPARE(AnalysisStringCapData(0, text), 0L);
+    QCOMPARE(QByteArray(text), QByteArray("Glas Ü"));
+    QCOMPARE(AnalysisStringCapData(2, text), 0L);
+    QCOMPARE(QByteArray(text), longValue.left(254));
+    QCOMPARE(AnalysisStringCapData(3, text), long(STATUS_INVAL));
+
+    QCOMPARE(SetCapCtrl(1, option, 3, QByteArray("Einzug ADF").data()), 0L);
+    const ScanRecorder scan = ScanRecorder::scan();
+    QCOMPARE(scan.pages.size(), 2);
+    CloseDev(0);
+    QVERIFY2(stats().endsWith("set source=Einzug ADF\n"), stats().constData());
+}
+
+QTEST_GUILESS_MAIN(TestBravikSdkFakeBackend)
+#include "tst_braviksdk_fakebackend.moc"
