@@ -98,6 +98,7 @@ private slots:
     void labelElidesOnlyWhenPainting();
     void titlebarFollowsSizeModeAtOnce();
     void titlebarButtonsFollowWindowFlags();
+    void titlebarShowsTheWindowTitle();
     void backgroundGroupFills_data();
     void backgroundGroupFills();
 
@@ -446,6 +447,18 @@ void TestLtkWidgets::titlebarFollowsSizeModeAtOnce()
     window.titlebar()->setMenuVisible(false);
     QCOMPARE(window.titlebar()->menu(), &menu);
     QVERIFY(!window.titlebar()->menuIsVisible());
+}
+
+void TestLtkWidgets::titlebarShowsTheWindowTitle()
+{
+    LMainWindow window;
+    window.setWindowTitle(QStringLiteral("Paginor"));
+    QCOMPARE(window.titlebar()->title(), QStringLiteral("Paginor"));
+    // A title set on the bar itself stands until the window's title changes again.
+    window.titlebar()->setTitle(QStringLiteral("Scan"));
+    QCOMPARE(window.titlebar()->title(), QStringLiteral("Scan"));
+    window.setWindowTitle(QStringLiteral("Files"));
+    QCOMPARE(window.titlebar()->title(), QStringLiteral("Files"));
 }
 
 void TestLtkWidgets::titlebarButtonsFollowWindowFlags()

@@ -13,6 +13,9 @@ LMainWindow::LMainWindow(QWidget* parent, Qt::WindowFlags flags)
 {
     setWindowFlag(Qt::FramelessWindowHint, true);
     setMenuWidget(m_titlebar);
+    // The title bar replaces the system frame, so it is where the window's
+    // title has to show.
+    connect(this, &QWidget::windowTitleChanged, m_titlebar, &LTitlebar::setTitle);
     updateFrame();
 }
 
