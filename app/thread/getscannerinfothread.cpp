@@ -1,0 +1,383 @@
+#include "thread/getscannerinfothread.h"
+
+#include "helper/deviceinfohelper.h"
+#include "helper/inisettings.h"
+#include "thread/scanpagehandoff.h"
+#include "thread/scanpagepipeline.h"
+
+#include <braviksdk.h>
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+GetScannerInfoThread* GetScannerInfoThread::g_doScanThread = nullptr;
+
+namespace {
+constexpr int kDevTextSize = 1024;
+constexpr int kCapTextSize = 256;
+
+const QString kImgSet = QStringLiteral("imgset");
+
+// The library NUL-terminates what it copies; the bound keeps a damaged buffer
+// from being read past its end.
+QString utf8Of(const char* buffer, int size)
+{
+    return QString::fromUtf8(buffer, int(qstrnlen(buffer, size)));
+}
+
+QString latin1Of(const char* buffer, int size)
+{
+    return QString::fromLatin1(buffer, int(qstrnlen(buffer, size)));
+}
+} // namespace
+
+GetScannerInfoThread::GetScannerInfoThread(QList<DeviceInfoData> devInfoList, QObject* parent)
+    : QObject(parent), _devInfoList(devInfoList)
+{
+    g_doScanThread = this;
+    m_bImageLibraryLoaded = m_imageHelper.loadImage() == 0;
+}
+
+GetScannerInfoThread::GetScannerInfoThread(QList<DeviceInfoData> devInfoList,
+                                           const QString& imageLibraryFolder, QObject* parent)
+    : QObject(parent), _devInfoList(devInfoList)
+{
+    g_doScanThread = this;
+    m_bImageLibraryLoaded = m_imageHelper.loadImageFrom(imageLibraryFolder) == 0;
+}
+
+GetScannerInfoThread::~GetScannerInfoThread() = default;
+
+void GetScannerInfoThread::setCurrentDeviceInfoData(DeviceInfoData data)
+{
+    currentDeviceInfoData = data;
+}
+
+void GetScannerInfoThread::resetDeviceState()
+{
+    devParMap.clear();
+    listScanMode.clear();
+    bIsSupportScanMode = false;
+    nScanModelCap = 0;
+    capScanMode.clear();
+}
+
+void GetScannerInfoThread::slotStartThread()
+{
+    // Every enumeration starts SANE afresh, so newly attached scanners show.
+    ExitDev();
+    Init();
+    long nDevCount = -1;
+    const long result = GetDevCount(nDevCount);
+    qDebug() << "scanners found:" << nDevCount << "result" << result;
+    if (result != 0 && nDevCount < 1) {
+        emit signalNoScanner();
+        return;
+    }
+    char szDevKanas[kDevTextSize];
+    char szDevVendor[kDevTextSize];
+    char szDevModel[kDevTextSize];
+    char szDevType[kDevTextSize];
+    for (long i = 0; i < nDevCount; ++i) {
+        std::memset(szDevKanas, 0, sizeof szDevKanas);
+        std::memset(szDevVendor, 0, sizeof szDevVendor);
+        std::memset(szDevModel, 0, sizeof szDevModel);
+        std::memset(szDevType, 0, sizeof szDevType);
+        GetDevName(i, szDevKanas, szDevVendor, szDevModel, szDevType);
+        const QString name = utf8Of(szDevKanas, kDevTextSize);
+        const QString vendor = utf8Of(szDevVendor, kDevTextSize);
+        const QString model = utf8Of(szDevModel, kDevTextSize);
+        const QString type = utf8Of(szDevType, kDevTextSize);
+        qDebug() << "scanner" << i << name << vendor << model << type;
+        devInfoMap.insert(int(i),
+                          QStringList{name, vendor, model, type, QString::number(i), QStringLiteral("0")});
+    }
+    emit signalScannerInfo(QVariant::fromValue(devInfoMap), QStringLiteral("abc"));
+}
+
+QStringList GetScannerInfoThread::readCapabilityValues(long type, void* data, bool firstPass)
+{
+    QStringList list;
+    if (type == 1) {
+        long nMin = -1;
+        long nMax = -1;
+        long nQuant = -1;
+        AnalysisRangeCapData(type, data, nMin, nMax, nQuant);
+        list << QStringLiteral("1") << QStringLiteral("%1,%2,%3").arg(nMin).arg(nMax).arg(nQuant);
+    } else if (type == 2) {
+        long nCount = 0;
+        AnalysisWordCapDataCount(type, data, nCount);
+        list << QStringLiteral("2");
+        for (long i = 0; i < nCount; ++i) {
+            long nValue = 0;
+            AnalysisWordCapData(i, nValue);
+            list << QString::number(nValue);
+        }
+    } else if (type == 3) {
+        long nCount = 0;
+        AnalysisStringCapDataCount(type, data, nCount);
+        list << QStringLiteral("3");
+        char szText[kCapTextSize];
+        for (long i = 0; i < nCount; ++i) {
+            std::memset(szText, 0, sizeof szText);
+            AnalysisStringCapData(i, szText);
+            const QString value = latin1Of(szText, kCapTextSize);
+            list << value;
+            if (firstPass) {
+                bIsSupportScanMode = true;
+                listScanMode << value;
+            }
+        }
+    }
+    return list;
+}
+
+void GetScannerInfoThread::readCapabilities(long count, bool firstPass)
+{
+    char szCapName[kCapTextSize];
+    // The last capability is never read.
+    for (long k = 0; k < count - 1; ++k) {
+        std::memset(szCapName, 0, sizeof szCapName);
+        long nCapType = -1;
+        void* szData = nullptr;
+        GetCapInfo(0, k, szCapName, nCapType, &szData);
+        const QString name = utf8Of(szCapName, kCapTextSize);
+        if (firstPass) {
+            bIsSupportScanMode = name == QLatin1String("ScanMode") || name == QLatin1String("source");
+            if (bIsSupportScanMode) {
+                nScanModelCap = int(k);
+                capScanMode = name;
+            }
+        }
+        // An unnamed capability (a group of options) carries no values.
+        const QStringList values =
+            name.isEmpty() ? QStringList() : readCapabilityValues(nCapType, szData, firstPass);
+        if (firstPass) {
+            if (bIsSupportScanMode) {
+                return;
+            }
+        } else {
+            devParMap[int(k)] = QMap<QString, QStringList>{{name, values}};
+        }
+    }
+}
+
+void GetScannerInfoThread::slotGetDevicePar()
+{
+    for (const DeviceInfoData& d : qAsConst(_devInfoList)) {
+        resetDeviceState();
+        const QString tag = QString::number(d.index);
+        QByteArray name = d.name.toLatin1();
+        const long opened = OpenDev(name.data());
+        if (opened != 0) {
+            qWarning() << "the scanner" << d.name << "did not open:" << opened;
+            emit signalScannerParInfo(QVariant::fromValue(0L), QStringLiteral("-1"));
+            continue;
+        }
+        long nCapCount = -1;
+        if (GetCapCount(0, nCapCount) == 0 && nCapCount > 0) {
+            readCapabilities(nCapCount, true);
+            emit signalScannerParInfo(QVariant::fromValue(devParMap), tag);
+        }
+        // One option report per source value: each value may bring options of its own.
+        const QStringList sources = listScanMode;
+        for (const QString& value : sources) {
+            QByteArray capName = capScanMode.toUtf8();
+            QByteArray capValue = value.toUtf8();
+            SetCapCtrl(nScanModelCap, capName.data(), 3, capValue.data());
+            nCapCount = -1;
+            if (GetCapCount(0, nCapCount) == 0 && nCapCount > 0) {
+                readCapabilities(nCapCount, false);
+                emit signalScannerParInfo(QVariant::fromValue(devParMap), tag);
+            }
+        }
+        CloseDev(d.index);
+    }
+    emit signalParOver();
+}
+
+QMap<int, QStringList> GetScannerInfoThread::getScanPar()
+{
+    const QString config = currentDeviceInfoData.config;
+    QMap<int, QStringList> par;
+    const QStringList names =
+        DeviceInfoHelper::readValue(config, QStringLiteral("baseorder"), QStringLiteral("order"))
+            .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString& name : names) {
+        const int index =
+            IniSettings::toInt(DeviceInfoHelper::readValue(config, QStringLiteral("baseorderindex"), name));
+        QString value = DeviceInfoHelper::readValue(config, kImgSet, name);
+        QStringList offer = DeviceInfoHelper::readValue(config, QStringLiteral("base"), name)
+                                .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        const int type = offer.isEmpty() ? 3 : IniSettings::toInt(offer.takeFirst());
+        if (value.isEmpty() && !offer.isEmpty()) {
+            // A range offers its minimum; a list its first value.
+            value = type == 1 ? offer.first().section(QLatin1Char(','), 0, 0) : offer.first();
+        }
+        par.insert(index, QStringList{name, QString::number(type), value});
+    }
+    return par;
+}
+
+void GetScannerInfoThread::slotStartScan()
+{
+    m_bSaveFailureReported = false;
+    QByteArray deviceName = currentDeviceInfoData.name.toLatin1();
+    const long opened = OpenDev(deviceName.data());
+    if (opened != 0) {
+        qWarning() << "the scanner" << currentDeviceInfoData.name << "did not open:" << opened;
+        ExitDev();
+        emit signalOpenScannerErrorToClose();
+        return;
+    }
+    const QString config = currentDeviceInfoData.config;
+    DeviceInfoHelper::writeValue(config, kImgSet, QStringLiteral("nIsLineart"), QStringLiteral("1"));
+    DeviceInfoHelper::writeValue(config, kImgSet, QStringLiteral("nIsHalftone"), QStringLiteral("1"));
+
+    const QMap<int, QStringList> par = getScanPar();
+    for (auto it = par.cbegin(); it != par.cend(); ++it) {
+        const QStringList& item = it.value();
+        QString value = item.at(2);
+        // Line art and halftone are made by the pipeline from a colour or grey scan.
+        bool lineart = false;
+        bool halftone = false;
+        if (value == QLatin1String("Black & White") ||
+            value.compare(QLatin1String("lineart"), Qt::CaseInsensitive) == 0) {
+            value = QStringLiteral("Color");
+            lineart = true;
+        }
+        if (value.compare(QLatin1String("halftone"), Qt::CaseInsensitive) == 0) {
+            value = QStringLiteral("Gray");
+            halftone = true;
+        }
+        QByteArray capName = item.at(0).toLatin1();
+        QByteArray capValue = value.toLatin1();
+        const long set =
+            SetCapCtrl(it.key(), capName.data(), IniSettings::toInt(item.at(1)), capValue.data());
+        qDebug() << "option" << it.key() << item.at(0) << "set to" << value << "result" << set;
+        if (lineart) {
+            DeviceInfoHelper::writeValue(config, kImgSet, QStringLiteral("nIsLineart"), QStringLiteral("0"));
+        }
+        if (halftone) {
+            DeviceInfoHelper::writeValue(config, kImgSet, QStringLiteral("nIsHalftone"), QStringLiteral("0"));
+        }
+    }
+    m_pageHandOff = std::make_unique<ScanPageHandOff>();
+    Scan(currentDeviceInfoData.index, &GetScannerInfoThread::doScanReceiveCB,
+         &GetScannerInfoThread::doScanStatuCB);
+    // Every page scanned is saved before the scan is reported over.
+    m_pageHandOff.reset();
+    emit signalScanOver();
+    CloseDev(currentDeviceInfoData.index);
+}
+
+int GetScannerInfoThread::doScanReceiveCB(const unsigned char* const_data, int nSize, int w, int h, int nBpp,
+                                          int nDPI)
+{
+    if (nSize <= 0) {
+        qDebug() << "a page without data, size" << nSize;
+        return 0;
+    }
+    GetScannerInfoThread* worker = g_doScanThread;
+    if (worker && worker->m_pageHandOff) {
+        worker->m_pageHandOff->submit(worker->m_imageHelper, worker->m_bImageLibraryLoaded,
+                                      worker->pageListener(), const_data, nSize, w, h, nBpp, nDPI);
+        return 0;
+    }
+    return processImage(const_data, nSize, w, h, nBpp, nDPI);
+}
+
+QString GetScannerInfoThread::statusText(int nStatus)
+{
+    switch (nStatus) {
+    case STATUS_UNSUPPORTED:
+        return tr("Unsupported operation");
+    case STATUS_CANCELLED:
+        return tr("Operation canceled");
+    case STATUS_DEVICE_BUSY:
+        return tr("The scanner is busy");
+    case STATUS_INVAL:
+        return tr("Invalid data or parameters");
+    case STATUS_EOF:
+        return tr("No data available");
+    case STATUS_JAMMED:
+        return tr("Paper jam in the document feeder");
+    case STATUS_NO_DOCS:
+        return tr("Out of paper");
+    case STATUS_COVER_OPEN:
+        return tr("The scanner cover is open");
+    case STATUS_IO_ERROR:
+        return tr("I/O error");
+    case STATUS_NO_MEM:
+        return tr("Not enough memory");
+    case STATUS_ACCESS_DENIED:
+        return tr("Access denied");
+    case STATUS_INIT_FAILED:
+        return tr("Initialization failed");
+    case STATUS_OPEN_FAILED:
+        return tr("Open failed");
+    case STATUS_CONNECT_FAILED:
+        return tr("Connection failed");
+    default:
+        return QStringLiteral("%1,%2").arg(tr("Unknown error")).arg(nStatus);
+    }
+}
+
+int GetScannerInfoThread::doScanStatuCB(int nStatus)
+{
+    qWarning() << "the scanner reported status" << nStatus;
+    GetScannerInfoThread* worker = g_doScanThread;
+    if (worker) {
+        // The pages before the status are saved before it is told.
+        if (worker->m_pageHandOff) {
+            worker->m_pageHandOff->finish();
+        }
+        emit worker->signalScanError(statusText(nStatus));
+    }
+    return 0;
+}
+
+void GetScannerInfoThread::reportSaveFailure(const QString& message)
+{
+    if (m_bSaveFailureReported) {
+        return;
+    }
+    m_bSaveFailureReported = true;
+    emit signalScanError(message);
+}
+
+ScanPagePipeline::Listener GetScannerInfoThread::pageListener()
+{
+    ScanPagePipeline::Listener listener;
+    listener.saved = [this]() { emit signalPicIsSave(); };
+    listener.failed = [this](const QString& message) { reportSaveFailure(message); };
+    return listener;
+}
+
+int GetScannerInfoThread::processImage(const unsigned char* const_data, int nSize, int w, int h, int nBpp,
+                                       int nDPI)
+{
+    GetScannerInfoThread* worker = g_doScanThread;
+    if (!worker) {
+        qWarning() << "a page arrived without a scanner worker; it is not saved";
+        return 0;
+    }
+    ScanPagePipeline pipeline(worker->m_imageHelper, worker->m_bImageLibraryLoaded, worker->pageListener());
+    return pipeline.run(const_data, nSize, w, h, nBpp, nDPI);
+}
+
+char* GetScannerInfoThread::substrend(const char* str, int n)
+{
+    if (!str) {
+        return nullptr;
+    }
+    const size_t length = std::strlen(str);
+    const size_t keep = n < 0 ? 0 : std::min(length, size_t(n) + 1);
+    char* end = new char[keep + 1];
+    std::memcpy(end, str + length - keep, keep);
+    end[keep] = '\0';
+    return end;
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "imvarahelper/imvarahelper.h"
+#include "listview/listviewitemdata.h"
+#include "thread/scanpagepipeline.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class ScanPageHandOff;
+
+// The scanner worker. One object serves one job, run once from its thread's
+// started(): the scanner list (slotStartThread), the options of a list of
+// scanners (slotGetDevicePar) or a scan (slotStartScan), whose pages go
+// through the image pipeline on this same thread. Results leave only as
+// signal arguments.
+class GetScannerInfoThread : public QObject
+{
+    Q_OBJECT
+
+public:
+    // devInfoList: the scanners to query; empty for the scanner list and a scan.
+    explicit GetScannerInfoThread(QList<DeviceInfoData> devInfoList, QObject* parent = nullptr);
+    // The same, with the image library bound from the given folder instead of
+    // the program's own.
+    GetScannerInfoThread(QList<DeviceInfoData> devInfoList, const QString& imageLibraryFolder,
+                         QObject* parent = nullptr);
+    ~GetScannerInfoThread() override;
+
+    // The newest worker. The scanner library's callbacks carry no context, so
+    // they reach the scanning worker through it.
+    static GetScannerInfoThread* g_doScanThread;
+
+    void setCurrentDeviceInfoData(DeviceInfoData data);
+
+    // The options to set before a scan, from the device's parameter file:
+    // capability index -> [option name, type code, value].
+    QMap<int, QStringList> getScanPar();
+
+    // The scanner library's page callback: during a scan the page goes
+    // through the image pipeline while the scanner feeds the next sheet;
+    // otherwise straight to processImage.
+    static int doScanReceiveCB(const unsigned char* const_data, int nSize, int w, int h, int nBpp, int nDPI);
+    // The scanner library's status callback: signalScanError with the status text.
+    static int doScanStatuCB(int nStatus);
+
+    // Turns one scanned page into files in the scan folder; 0, or 1 when an
+    // OFD document of the page could not be made.
+    static int processImage(const unsigned char* const_data, int nSize, int w, int h, int nBpp, int nDPI);
+
+    // A new C string holding the last n + 1 characters of str (all of it when
+    // shorter); the caller frees it with delete[]. Null for a null str.
+    static char* substrend(const char* str, int n);
+
+    // The user's text for a scanner status code.
+    static QString statusText(int nStatus);
+
+signals:
+    void signalNoScanner();
+    void signalScannerInfo(QVariant qv, const QString& str);
+    void signalScannerParInfo(QVariant qv, const QString& str);
+    void signalParOver();
+    void signalScanOver();
+    void signalScanError(QString message);
+    void signalPicIsSave();
+    void signalOpenScannerErrorToClose();
+
+public slots:
+    void slotStartThread();
+    void slotGetDevicePar();
+    void slotStartScan();
+
+private:
+    void resetDeviceState();
+    // Reads every capability of the open device from 0 to count - 2; the
+    // first pass stops at the first source option or string list.
+    void readCapabilities(long count, bool firstPass);
+    QStringList readCapabilityValues(long type, void* data, bool firstPass);
+    // A page that could not be saved is told to the user once per scan.
+    void reportSaveFailure(const QString& message);
+    // What the image pipeline tells this worker: a file saved, a page not saved.
+    ScanPagePipeline::Listener pageListener();
+
+    DeviceInfoData currentDeviceInfoData;
+    QMap<int, QStringList> devInfoMap;
+    QMap<int, QMap<QString, QStringList>> devParMap;
+    QList<DeviceInfoData> _devInfoList;
+    ImvaraHelper m_imageHelper;
+    bool bIsSupportScanMode = false;
+    QStringList listScanMode;
+    int nScanModelCap = 0;
+    QString capScanMode;
+
+    bool m_bImageLibraryLoaded = false;
+    bool m_bSaveFailureReported = false;
+    // While a scan runs: the page in the image pipeline while the next is scanned.
+    std::unique_ptr<ScanPageHandOff> m_pageHandOff;
+};

@@ -1,0 +1,152 @@
+#include "thread/scanfilesaver.h"
+
+#include "Jpeg/cjpeg_fendo.h"
+#include "cpng/cpng.h"
+#include "hpdfoperation/hpdfoperation.h"
+
+#include <ofdwriter.h>
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+// The pipeline's JPEG writer; it keeps no state, so one serves every page.
+CJpeg_Fendo m_cjpeg_scan;
+
+constexpr int kScanQuality = 50;
+constexpr int kRetryDpi = 200;
+constexpr int kRetryQuality = 80;
+
+bool writeJpeg(const unsigned char* pixels, int width, int height, int channels, const QString& path, int dpi,
+               int quality)
+{
+    if (!pixels || (channels != 1 && channels != 3)) {
+        qWarning() << "no JPEG for" << channels << "channels";
+        return false;
+    }
+    JPEGInfo_Fendo info;
+    // In 64 bits: a density times 1000 does not fit an int from 2148 dpi on.
+    const uint64_t density = static_cast<uint64_t>(std::max(dpi, 0)) * 1000u;
+    info.xResolution = {density, 1000};
+    info.yResolution = {density, 1000};
+    info.compression = static_cast<uint32_t>(quality);
+    const QByteArray file = QFile::encodeName(path);
+    return m_cjpeg_scan.saveImageToJpeg(pixels, width, height, channels * 8, file.constData(), info) == 1;
+}
+
+// The JPEG written again beside itself at the retry density and quality.
+QString reencode(ImvaraHelper* lib, const QString& jpegPath)
+{
+    const QFileInfo info(jpegPath);
+    const QString retryPath =
+        info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("-retry.jpg");
+    QByteArray source = QFile::encodeName(jpegPath);
+    const QByteArray target = QFile::encodeName(retryPath);
+    bool ok = false;
+    if (lib && lib->mcvLoadImage && lib->mcvSaveImage && lib->mcvReleaseImage1) {
+        if (lib->mcvInit) {
+            lib->mcvInit();
+        }
+        MImage* image = lib->mcvLoadImage(source.data());
+        if (image) {
+            ok = lib->mcvSaveImage(target.constData(), image, kRetryDpi, kRetryDpi, kRetryQuality, false);
+            lib->mcvReleaseImage1(image);
+        }
+    } else {
+        unsigned char* pixels = nullptr;
+        JPEGInfo_Fendo decoded;
+        if (m_cjpeg_scan.readBufFromJpeg(source.constData(), &pixels, decoded, 0, 0) == 0) {
+            const std::unique_ptr<unsigned char[]> owner(pixels);
+            ok = writeJpeg(pixels, static_cast<int>(decoded.width), static_cast<int>(decoded.height),
+                           static_cast<int>(decoded.colorSpace), retryPath, kRetryDpi, kRetryQuality);
+        }
+    }
+    if (!ok) {
+        qWarning() << "the JPEG could not be written anew for the PDF writer:" << jpegPath;
+        QFile::remove(retryPath);
+        return QString();
+    }
+    return retryPath;
+}
+} // namespace
+
+bool ScanFileSaver::saveJpeg(const unsigned char* pixels, int width, int height, int channels,
+                             const QString& path, int dpi)
+{
+    return writeJpeg(pixels, width, height, channels, path, dpi, kScanQuality);
+}
+
+bool ScanFileSaver::savePng(const unsigned char* pixels, int width, int height, int channels,
+                            const QString& path)
+{
+    if (!pixels || (channels != 1 && channels != 3)) {
+        qWarning() << "no PNG for" << channels << "channels";
+        return false;
+    }
+    pic_data data;
+    data.width = width;
+    data.height = height;
+    data.bit_depth = 8;
+    data.alpha_flag = 0;
+    // The encoder only reads the pixels; they need no copy of their own.
+    data.rgba = const_cast<unsigned char*>(pixels);
+    data.color_type = channels == 3 ? 2 : 0;
+    const QByteArray file = QFile::encodeName(path);
+    CPNG png;
+    return png.write_png_file(file.constData(), &data) == 0;
+}
+
+bool ScanFileSaver::saveWithLibrary(ImvaraHelper& lib, MImage* image, const QString& path, int dpi)
+{
+    if (!lib.mcvSaveImage || !image) {
+        return false;
+    }
+    const QByteArray file = QFile::encodeName(path);
+    return lib.mcvSaveImage(file.constData(), image, dpi, dpi, 80, false);
+}
+
+bool ScanFileSaver::savePdf(ImvaraHelper* lib, const QString& jpegPath, const QString& pdfPath)
+{
+    const QByteArray jpeg = QFile::encodeName(jpegPath);
+    const QByteArray pdf = QFile::encodeName(pdfPath);
+    hpdfoperation writer;
+    const int first = writer.jpeg2pdf(jpeg.constData(), pdf.constData(), HPDF_PAGE_SIZE_A4, true, true);
+    if (first == 0) {
+        return true;
+    }
+    qWarning() << "the PDF writer refused" << jpegPath << "with" << first << "; trying a new JPEG of it";
+    writer.deletePDF();
+    const QString retryPath = reencode(lib, jpegPath);
+    if (retryPath.isEmpty()) {
+        return false;
+    }
+    const QByteArray retry = QFile::encodeName(retryPath);
+    const int second = writer.jpeg2pdf(retry.constData(), pdf.constData(), HPDF_PAGE_SIZE_A4, true, true);
+    QFile::remove(retryPath);
+    if (second != 0) {
+        qWarning() << "the PDF writer refused the new JPEG too with" << second;
+        writer.deletePDF();
+        return false;
+    }
+    return true;
+}
+
+bool ScanFileSaver::saveOfd(const QString& jpegPath, const QString& ofdPath)
+{
+    const QImage image(jpegPath);
+    if (image.isNull()) {
+        qWarning("failed to load image\n");
+        return false;
+    }
+    ofd::Writer writer;
+    if (!writer.createFromImages(ofdPath, QVector<QImage>{image}, 20.0f, 20.0f)) {
+        qWarning("Failed to create OFD file");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A SANE configuration of the test's own, reached through SANE_CONFIG_DIR:
+// dll.conf naming the backends to load and test.conf for SANE's test
+// backend. The scanner library reads it when it starts SANE afresh, which
+// the enumeration job does.
+class SaneTestConfig
+{
+public:
+    SaneTestConfig();
+
+    bool isValid() const { return m_dir.isValid(); }
+    bool write(const QStringList& backends, const QByteArray& testConf);
+
+private:
+    QTemporaryDir m_dir;
+};
