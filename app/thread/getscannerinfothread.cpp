@@ -170,7 +170,9 @@ void GetScannerInfoThread::slotGetDevicePar()
     for (const DeviceInfoData& d : qAsConst(_devInfoList)) {
         resetDeviceState();
         const QString tag = QString::number(d.index);
-        QByteArray name = d.name.toLatin1();
+        // The name is opened in the encoding it was listed in, so a network
+        // scanner with a non-ASCII name opens too.
+        QByteArray name = d.name.toUtf8();
         const long opened = OpenDev(name.data());
         if (opened != 0) {
             qWarning() << "the scanner" << d.name << "did not open:" << opened;
@@ -225,7 +227,7 @@ QMap<int, QStringList> GetScannerInfoThread::getScanPar()
 void GetScannerInfoThread::slotStartScan()
 {
     m_bSaveFailureReported = false;
-    QByteArray deviceName = currentDeviceInfoData.name.toLatin1();
+    QByteArray deviceName = currentDeviceInfoData.name.toUtf8();
     const long opened = OpenDev(deviceName.data());
     if (opened != 0) {
         qWarning() << "the scanner" << currentDeviceInfoData.name << "did not open:" << opened;
