@@ -3,8 +3,8 @@
 # pages at 300 dpi in colour from SANE's test backend ("Color pattern"),
 # every page found, cut out (isCut 1) and saved as JPEG by the worker, and
 # saved as JPEG by scanimage --batch (which does no cropping). Prints the time
-# ratio (target: at most 1.5) and the worker's peak memory for one page and
-# for ten (it must not grow with the page count).
+# ratio (target: at most 1.5) and the worker's peak memory for one page, ten
+# and forty (four batches in one process): it must not grow with the page count.
 set -euo pipefail
 build=${1:-build}
 driver="$build/bin/scanner_road"
@@ -84,13 +84,15 @@ road_kb=$result_kb
 job_secs=$result_job
 measure "worker, isCut 1, 1 page" "$driver" test:0 "$work/out" 1 jpg source=Flatbed "${options[@]}"
 one_kb=$result_kb
+measure "worker, isCut 1, 4 x 10 pages" "$driver" -b 4 test:0 "$work/out" 1 jpg "source=$feeder" "${options[@]}"
+forty_kb=$result_kb
 
 # The road is the scan job: open, options, every page through the pipeline
 # into its file. The driver's own start (loading the program's libraries,
 # the scanner list and the option discovery that precede a scan in the
 # program) is shown apart.
-awk -v s="$road_secs" -v j="$job_secs" -v r="$scan_secs" -v m10="$road_kb" -v m1="$one_kb" 'BEGIN {
+awk -v s="$road_secs" -v j="$job_secs" -v r="$scan_secs" -v m10="$road_kb" -v m1="$one_kb" -v m40="$forty_kb" 'BEGIN {
   printf "  time ratio worker road (scan job, %.2f s) / scanimage: %.3f (target <= 1.5)\n", j, j / r
   printf "  time ratio whole driver process / scanimage: %.3f\n", s / r
-  printf "  peak memory 10 pages / 1 page: %.3f (one page at a time)\n", m10 / m1
+  printf "  peak memory 10 pages / 1 page: %.3f, 40 pages / 10 pages: %.3f (one page in the pipeline while the next is read)\n", m10 / m1, m40 / m10
 }'

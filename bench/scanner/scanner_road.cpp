@@ -3,10 +3,12 @@
 // device's parameter file as the main window writes it), then the scan, whose
 // pages go through the image pipeline into the scan folder.
 //
-//   scanner_road DEVICE FOLDER ISCUT FORMAT OPTION=VALUE ...
+//   scanner_road [-b BATCHES] DEVICE FOLDER ISCUT FORMAT OPTION=VALUE ...
 //
 // Run it with a HOME of its own: the settings and the device store go there.
-// Prints the pages saved and the time of the scan job alone.
+// BATCHES scans run one after another (a feeder batch each), so that the
+// memory of a long run can be told from that of a short one. Prints the pages
+// saved and the time of the scan jobs alone.
 
 #include "helper/deviceinfohelper.h"
 #include "helper/globalhelper.h"
@@ -54,9 +56,15 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     registerListViewItemDataTypes();
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    int batches = 1;
+    if (args.size() > 2 && args.at(1) == QLatin1String("-b")) {
+        batches = qMax(1, args.at(2).toInt());
+        args.erase(args.begin() + 1, args.begin() + 3);
+    }
     if (args.size() < 5) {
-        std::fprintf(stderr, "usage: scanner_road DEVICE FOLDER ISCUT FORMAT OPTION=VALUE ...\n");
+        std::fprintf(stderr,
+                     "usage: scanner_road [-b BATCHES] DEVICE FOLDER ISCUT FORMAT OPTION=VALUE ...\n");
         return 2;
     }
     DeviceInfoData device;
@@ -102,20 +110,23 @@ int main(int argc, char** argv)
     std::atomic<int> pages{0};
     QMutex errorsLock;
     QStringList errors;
-    GetScannerInfoThread* scan = new GetScannerInfoThread({});
-    scan->setCurrentDeviceInfoData(device);
-    QObject::connect(
-        scan, &GetScannerInfoThread::signalPicIsSave, scan, [&pages]() { ++pages; }, Qt::DirectConnection);
-    QObject::connect(
-        scan, &GetScannerInfoThread::signalScanError, scan,
-        [&errors, &errorsLock](QString message) {
-            const QMutexLocker locker(&errorsLock);
-            errors << message;
-        },
-        Qt::DirectConnection);
     QElapsedTimer timer;
     timer.start();
-    runJob(scan, SLOT(slotStartScan()));
+    for (int batch = 0; batch < batches; ++batch) {
+        GetScannerInfoThread* scan = new GetScannerInfoThread({});
+        scan->setCurrentDeviceInfoData(device);
+        QObject::connect(
+            scan, &GetScannerInfoThread::signalPicIsSave, scan, [&pages]() { ++pages; },
+            Qt::DirectConnection);
+        QObject::connect(
+            scan, &GetScannerInfoThread::signalScanError, scan,
+            [&errors, &errorsLock](QString message) {
+                const QMutexLocker locker(&errorsLock);
+                errors << message;
+            },
+            Qt::DirectConnection);
+        runJob(scan, SLOT(slotStartScan()));
+    }
     const double seconds = timer.elapsed() / 1000.0;
     for (const QString& error : errors)
         std::fprintf(stderr, "scan error: %s\n", qPrintable(error));

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -298,6 +299,12 @@ void TestScannerWorker::scan()
     ScannerJobRecorder recorder;
     GetScannerInfoThread* worker = new GetScannerInfoThread({});
     worker->setCurrentDeviceInfoData(device);
+    // A status ends the frame at once, and the test backend then cancels a
+    // reader thread that may still be allocating its buffer (see kTestConf):
+    // the scan waits a moment inside the status report, before the cancel.
+    connect(
+        worker, &GetScannerInfoThread::signalScanError, worker, []() { QThread::msleep(50); },
+        Qt::DirectConnection);
     QVERIFY(runScannerJob(worker, SLOT(slotStartScan()), recorder, {"scanOver", "openError"}));
 
     QStringList expected;
