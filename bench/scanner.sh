@@ -33,7 +33,7 @@ runs=${SCANNER_BENCH_RUNS:-3}
 # thread (the thread dies holding the dynamic loader's lock), whoever its
 # front end is; such a run is cut off and made again.
 attempts=3
-limit=120
+limit=30
 
 # run COMMAND...: one timed run into an empty folder, made again after a hang.
 run() {
