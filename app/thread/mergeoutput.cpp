@@ -1,14 +1,10 @@
 #include "mergeoutput.h"
 
+#include "helper/noreplacefile.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-
-namespace {
-// Names that keep being taken while we try them mean something else is wrong.
-constexpr int kPublishAttempts = 100;
-} // namespace
 
 MergeOutput::MergeOutput(const QString& firstInput, const QString& suffix) : m_suffix(suffix)
 {
@@ -38,17 +34,8 @@ QString MergeOutput::freePath() const
 
 bool MergeOutput::reserveTemporary()
 {
-    // Hidden, so the folder watch and the file list never show the half-made document.
-    QTemporaryFile reservation(m_folder + QStringLiteral("/.") + m_baseName + QStringLiteral("-XXXXXX.") +
-                               m_suffix);
-    if (!reservation.open()) {
-        qWarning() << "cannot write in" << m_folder << reservation.errorString();
-        return false;
-    }
-    m_temporaryPath = reservation.fileName();
-    // The writers make the file themselves, with the folder's usual permissions.
-    reservation.remove();
-    return true;
+    m_temporaryPath = NoReplaceFile::reserveHiddenName(m_folder, m_baseName, m_suffix);
+    return !m_temporaryPath.isEmpty();
 }
 
 bool MergeOutput::publish()
@@ -56,18 +43,10 @@ bool MergeOutput::publish()
     if (m_temporaryPath.isEmpty() || !QFileInfo::exists(m_temporaryPath)) {
         return false;
     }
-    for (int attempt = 0; attempt < kPublishAttempts; ++attempt) {
-        const QString target = freePath();
-        // QFile::rename never replaces an existing file.
-        if (QFile::rename(m_temporaryPath, target)) {
-            m_publishedPath = target;
-            m_temporaryPath.clear();
-            return true;
-        }
-        if (!QFileInfo::exists(target)) {
-            qWarning() << "cannot move the merged document to" << target;
-            return false;
-        }
+    m_publishedPath = NoReplaceFile::publish(m_temporaryPath, [this]() { return freePath(); });
+    if (m_publishedPath.isEmpty()) {
+        return false;
     }
-    return false;
+    m_temporaryPath.clear();
+    return true;
 }

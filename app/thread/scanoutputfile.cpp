@@ -1,27 +1,18 @@
 #include "thread/scanoutputfile.h"
 
+#include "helper/noreplacefile.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <sys/stat.h>
 
 namespace {
-// Names that keep being taken while we try them mean something else is wrong.
-constexpr int kPublishAttempts = 100;
 // Beyond this many numbered names the folder is not one a person manages.
 constexpr int kMaxCounter = 100000;
 constexpr qint64 kCopyChunk = 1 << 20;
-
-// A name is taken by anything that stands in the folder under it, a
-// dangling symbolic link included.
-bool taken(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
 
 bool sameFileSystem(const QString& a, const QString& b)
 {
@@ -59,20 +50,6 @@ bool copyInto(const QString& source, const QString& target)
     return true;
 }
 
-QString reserveName(const QString& folder, const QString& baseName, const QString& suffix)
-{
-    // Hidden, so the folder watch and the file list never show a file that is still being written.
-    QTemporaryFile reservation(folder + QStringLiteral("/.") + baseName + QStringLiteral("-XXXXXX.") +
-                               suffix);
-    if (!reservation.open()) {
-        qWarning() << "cannot write in" << folder << reservation.errorString();
-        return QString();
-    }
-    const QString name = reservation.fileName();
-    // The writers make the file themselves; some refuse a name that exists.
-    reservation.remove();
-    return name;
-}
 } // namespace
 
 ScanOutputFile::ScanOutputFile(const QString& folder, const QString& baseName, const QString& suffix)
@@ -91,7 +68,7 @@ QString ScanOutputFile::freePath(const QString& folder, const QString& baseName,
 {
     const QString stem = QDir::cleanPath(folder) + QLatin1Char('/') + baseName;
     QString path = stem + QLatin1Char('.') + suffix;
-    for (int n = 1; taken(path) && n < kMaxCounter; ++n) {
+    for (int n = 1; NoReplaceFile::isTaken(path) && n < kMaxCounter; ++n) {
         path = stem + QStringLiteral("-%1.").arg(n, 2, 10, QLatin1Char('0')) + suffix;
     }
     return path;
@@ -99,8 +76,8 @@ QString ScanOutputFile::freePath(const QString& folder, const QString& baseName,
 
 bool ScanOutputFile::reserve(const QString& stagingFolder)
 {
-    m_temporaryPath = reserveName(stagingFolder.isEmpty() ? m_folder : QDir::cleanPath(stagingFolder),
-                                  m_baseName, m_suffix);
+    m_temporaryPath = NoReplaceFile::reserveHiddenName(
+        stagingFolder.isEmpty() ? m_folder : QDir::cleanPath(stagingFolder), m_baseName, m_suffix);
     return !m_temporaryPath.isEmpty();
 }
 
@@ -110,7 +87,7 @@ bool ScanOutputFile::bringIntoFolder()
     if (stagingFolder == m_folder || sameFileSystem(stagingFolder, m_folder)) {
         return true;
     }
-    const QString copy = reserveName(m_folder, m_baseName, m_suffix);
+    const QString copy = NoReplaceFile::reserveHiddenName(m_folder, m_baseName, m_suffix);
     if (copy.isEmpty() || !copyInto(m_temporaryPath, copy)) {
         return false;
     }
@@ -128,20 +105,13 @@ bool ScanOutputFile::publish()
     if (!bringIntoFolder()) {
         return false;
     }
-    for (int attempt = 0; attempt < kPublishAttempts; ++attempt) {
-        const QString target = freePath(m_folder, m_baseName, m_suffix);
-        // QFile::rename never replaces an existing file.
-        if (QFile::rename(m_temporaryPath, target)) {
-            m_publishedPath = target;
-            m_temporaryPath.clear();
-            return true;
-        }
-        if (!taken(target)) {
-            qWarning() << "cannot move" << m_temporaryPath << "to" << target;
-            return false;
-        }
+    m_publishedPath = NoReplaceFile::publish(m_temporaryPath,
+                                             [this]() { return freePath(m_folder, m_baseName, m_suffix); });
+    if (m_publishedPath.isEmpty()) {
+        return false;
     }
-    return false;
+    m_temporaryPath.clear();
+    return true;
 }
 
 QString ScanOutputFile::keep(const QString& sourcePath, const QString& folder, const QString& baseName,
