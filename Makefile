@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 BUILD_TEST := build-test
 
-.PHONY: all deps build build-test demo test run bench install clean
+.PHONY: all deps build build-test demo test test-sanitize run bench install clean
 
 all: build
 
@@ -21,6 +21,9 @@ build-test: deps
 
 test: build-test
 	cd $(BUILD_TEST) && ctest --output-on-failure -j $(JOBS)
+
+# The test tree is always the sanitizer build; the name is kept for habit.
+test-sanitize: test
 
 demo: build
 	. scripts/demo-env && exec $(BUILD)/bin/FendoApp
