@@ -14,7 +14,14 @@ export LC_ALL=C.UTF-8
 # Leaks inside third-party libraries (fontconfig, Qt plugins, SANE backends) are
 # suppressed by name; the project's own leaks still fail the test.
 supp="$(dirname "$(readlink -f "$0")")/lsan.supp"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$supp:print_suppressions=0}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# intercept_tls_get_addr=0: the sanitizer runtime of this compiler misreads the
+# dynamic thread-local blocks that glibc hands to libraries loaded with dlopen
+# (libjpeg-turbo through Qt's JPEG image plugin has one), and the leak checker
+# then crashes while scanning a garbage range at exit. With the option off, only
+# those dlopen'ed blocks stop being scanned as roots; static TLS, stacks, globals
+# and the heap (everything the project's own code holds) are still checked.
+# Options given by the caller come last and win.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 "$@"
