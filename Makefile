@@ -36,11 +36,9 @@ bench: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	scripts/run-bench $(BUILD)
 
-PREFIX ?= /opt/paginor
+PREFIX ?= /usr/local
 install: build
-	install -d $(DESTDIR)$(PREFIX)
-	cp -a $(BUILD)/bin/. $(DESTDIR)$(PREFIX)/
-	@echo "Paginor installed in $(DESTDIR)$(PREFIX); start it with $(PREFIX)/FendoApp"
+	scripts/install-program $(BUILD)/bin $(PREFIX) $(DESTDIR)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_TEST)
