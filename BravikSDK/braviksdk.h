@@ -19,9 +19,20 @@ extern "C" {
 #define BRAVIKSDK_OUT long*
 #endif
 
+// The type code of a capability: the kind of constraint its values have.
+typedef enum BravikCapType
+{
+    CAP_TYPE_NONE = 0,
+    CAP_TYPE_RANGE = 1,      // {min, max, quant}
+    CAP_TYPE_WORD_LIST = 2,  // count, then the values
+    CAP_TYPE_STRING_LIST = 3 // texts up to a null
+} BravikCapType;
+
 // One scanned page: rows of width * bytes-per-pixel bytes, top line first,
-// 1 (gray) or 3 (R, G, B) bytes per pixel, 0 for one-bit line art. The data
-// stays the library's and is freed as soon as the callback returns.
+// 1 (gray) or 3 (R, G, B) bytes per pixel, 0 for one-bit line art. Only
+// whole pages arrive: a page cut short by a cancel or a scanner fault is
+// dropped. The data stays the library's and is freed as soon as the callback
+// returns.
 typedef int (*DevScanReciveCallback)(const unsigned char* data, int nSize, int nWidth, int nHeight, int nBpp,
                                      int nDPI);
 // A scanner status that ended a scan (jam, no paper, cover open ...).
@@ -48,12 +59,17 @@ BRAVIKSDK_EXPORT long AnalysisWordCapDataCount(long nCapType, void* szData, BRAV
 BRAVIKSDK_EXPORT long AnalysisWordCapData(long nCapType, BRAVIKSDK_OUT nCapData);
 BRAVIKSDK_EXPORT long AnalysisRangeCapData(long nCapType, void* szData, BRAVIKSDK_OUT nMin,
                                            BRAVIKSDK_OUT nMax, BRAVIKSDK_OUT nQuant);
-// capType is the capability's type code: 1 and 2 take a whole number, 3 a text.
+// capType is the capability's type code (BravikCapType): range and word list
+// take a whole number, string list a text (UTF-8).
 BRAVIKSDK_EXPORT long SetCapCtrl(long capIndex, char* capName, int capType, char* capValue);
-// Blocks until the flatbed page or the whole feeder is scanned; always 0, a
-// scanner status reaches ScanResultFun (at most once per call).
+// Blocks until the flatbed page or the whole feeder is scanned, or a cancel;
+// always 0, a scanner status (STATUS_CANCELLED for a cancel) reaches
+// ScanResultFun at most once per call.
 BRAVIKSDK_EXPORT long Scan(long nDevIndex, DevScanReciveCallback DevRecvFun,
                            ScanResultCallback ScanResultFun);
+// Safe from any thread at any time, also from a callback of the running
+// scan: the scan ends before its next sheet, the sheets not started stay in
+// the feeder. Never waits for a running read; does nothing without a scan.
 BRAVIKSDK_EXPORT long CancelScan(long nDevIndex);
 BRAVIKSDK_EXPORT long CloseDev(long nDevIndex);
 BRAVIKSDK_EXPORT long ExitDev(void);

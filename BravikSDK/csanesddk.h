@@ -1,6 +1,8 @@
 #pragma once
 
 #include "braviksdk.h"
+#include "optionindex.h"
+#include "scanpageloop.h"
 
 #include <QByteArray>
 
@@ -8,11 +10,11 @@
 
 #include <vector>
 
-class PageBuffer;
-
 // The one SANE session of the process: the device list of the last
-// enumeration, the one open device, its option descriptors and the page loop.
-// The exported C functions forward to the global object g_saneSDK.
+// enumeration, the one open device, its option descriptors and options. The
+// page loop of a scan is a ScanPageLoop; CancelScan is the one function that
+// may come from another thread. The exported C functions forward to the
+// global object g_saneSDK.
 class CSaneSDDK
 {
 public:
@@ -39,35 +41,26 @@ public:
     long ExitDev();
 
 private:
-    void do_scan();
-    SANE_Status read_it(PageBuffer& page, int nDpi);
-
-    void forgetDescriptors();
-    bool deviceHasSourceOption() const;
-    const SANE_Option_Descriptor* cachedDescriptorOf(const void* constraint, SANE_Constraint_Type type) const;
-    const SANE_Option_Descriptor* settableOption(SANE_Int nOption, const char* capName, bool bNumeric) const;
     SANE_Status setNumber(SANE_Int nOption, const char* capName, const char* capValue);
     SANE_Status setText(SANE_Int nOption, const char* capName, const char* capValue);
+    const SANE_Option_Descriptor* settableOption(SANE_Int nOption, const char* capName, bool bNumeric) const;
+    void followReload(SANE_Int info);
+    const SANE_Option_Descriptor* capabilityOwning(const void* constraint, SANE_Constraint_Type type) const;
     int currentResolution() const;
     void followDeviceSource();
-    void prepareIo();
-    void waitForData() const;
-    static void pause();
-    SANE_Status readChunk(SANE_Byte* chunk, SANE_Int nMax, SANE_Int& nLength) const;
-    void reportStatus(SANE_Status status) const;
 
     const SANE_Device** device_list;
     SANE_Handle sane_handle;
     std::vector<QByteArray> m_vecCapStringParam;
     std::vector<int> m_vecCapIntParam;
-    std::vector<const SANE_Option_Descriptor*> vecsaneOptionDescriptor;
+    // The descriptor cache: capability k is SANE option k + 1.
+    OptionIndex m_options;
+    // The caller counted the capabilities of the open device (GetCapCount):
+    // only then do capability indexes and data mean anything.
+    bool bCapabilitiesCounted = false;
     bool bIsFloat;
     bool bhasSourceType;
-    DevScanReciveCallback g_DevRecvFun;
-    // I/O of the running frame: a select descriptor to wait on while the
-    // backend has no data yet, or -1.
-    bool m_bNonBlocking;
-    int m_nSelectFd;
+    ScanPageLoop m_pageLoop;
 };
 
 BRAVIKSDK_EXPORT extern CSaneSDDK g_saneSDK;

@@ -1,6 +1,6 @@
 #include "pagebuffer.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -9,6 +9,8 @@
 #include <cstring>
 
 namespace {
+Q_LOGGING_CATEGORY(lcPageBuffer, "braviksdk.pagebuffer")
+
 // SANE sends 16-bit samples in the machine's own byte order.
 constexpr size_t kHighByteOfSample = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 1 : 0;
 constexpr size_t kChunkLines = 10;
@@ -20,12 +22,22 @@ PageBuffer::~PageBuffer()
     std::free(m_pChunk);
 }
 
-SANE_Status PageBuffer::start(const SANE_Parameters& params)
+namespace {
+bool isSingleColourFrame(SANE_Frame format)
+{
+    return format == SANE_FRAME_RED || format == SANE_FRAME_GREEN || format == SANE_FRAME_BLUE;
+}
+} // namespace
+
+SANE_Status PageBuffer::readFrameLayout(const SANE_Parameters& params)
 {
     if (params.pixels_per_line < 1 || params.lines < 1 || params.bytes_per_line < 1) {
         return SANE_STATUS_INVAL;
     }
+    const bool singleColour = isSingleColourFrame(params.format);
+    // Samples the frame sends per pixel, and channels the page holds.
     const size_t channels = params.format == SANE_FRAME_RGB ? 3 : 1;
+    const size_t pageChannels = singleColour ? 3 : channels;
     const size_t width = static_cast<size_t>(params.pixels_per_line);
     switch (params.depth) {
     case 1:
@@ -35,38 +47,75 @@ SANE_Status PageBuffer::start(const SANE_Parameters& params)
         m_nSourcePixelBytes = (width * channels + 7) / 8;
         break;
     case 8:
-        m_nBytesPerPixel = static_cast<int>(channels);
+        m_nBytesPerPixel = static_cast<int>(pageChannels);
         m_nSourcePixelBytes = width * channels;
         break;
     case 16:
-        m_nBytesPerPixel = static_cast<int>(channels);
+        m_nBytesPerPixel = static_cast<int>(pageChannels);
         m_nSourcePixelBytes = width * channels * 2;
         break;
     default:
-        qWarning() << "unsupported sample depth" << params.depth;
+        qCWarning(lcPageBuffer) << "unsupported sample depth" << params.depth;
         return SANE_STATUS_INVAL;
     }
     m_nSourceLineBytes = static_cast<size_t>(params.bytes_per_line);
     if (m_nSourceLineBytes < m_nSourcePixelBytes) {
-        qWarning() << "bytes per line" << params.bytes_per_line << "cannot hold" << params.pixels_per_line
-                   << "pixels of depth" << params.depth;
+        qCWarning(lcPageBuffer) << "bytes per line" << params.bytes_per_line << "cannot hold"
+                                << params.pixels_per_line << "pixels of depth" << params.depth;
         return SANE_STATUS_INVAL;
     }
+    m_nSampleStep = singleColour ? 3 : 1;
+    m_nChannel = params.format == SANE_FRAME_GREEN ? 1 : params.format == SANE_FRAME_BLUE ? 2 : 0;
     m_nWidth = params.pixels_per_line;
     m_nDepth = params.depth;
     m_nRowBytes = width * static_cast<size_t>(m_nBytesPerPixel);
     m_nLines = static_cast<size_t>(params.lines);
     m_nLinesDone = 0;
     m_nLineOffset = 0;
+    return SANE_STATUS_GOOD;
+}
+
+SANE_Status PageBuffer::start(const SANE_Parameters& params)
+{
+    const SANE_Status layout = readFrameLayout(params);
+    if (layout != SANE_STATUS_GOOD) {
+        return layout;
+    }
+    m_nPageLines = m_nLines;
     // The callback takes the page size as an int.
     if (m_nRowBytes > 0 && m_nLines > static_cast<size_t>(INT_MAX) / m_nRowBytes) {
-        qWarning() << "page of" << params.pixels_per_line << "x" << params.lines << "is too large";
+        qCWarning(lcPageBuffer) << "page of" << params.pixels_per_line << "x" << params.lines
+                                << "is too large";
         return SANE_STATUS_NO_MEM;
     }
     const size_t chunkBytes = std::min<size_t>(m_nSourceLineBytes * kChunkLines, INT_MAX);
     if (!reserve(std::max<size_t>(m_nRowBytes * m_nLines, 1), chunkBytes)) {
-        qWarning() << "no memory for a page of" << m_nRowBytes * m_nLines << "bytes";
+        qCWarning(lcPageBuffer) << "no memory for a page of" << m_nRowBytes * m_nLines << "bytes";
         return SANE_STATUS_NO_MEM;
+    }
+    return SANE_STATUS_GOOD;
+}
+
+SANE_Status PageBuffer::startNextFrame(const SANE_Parameters& params)
+{
+    const int width = m_nWidth;
+    const int bytesPerPixel = m_nBytesPerPixel;
+    const size_t lines = m_nLines;
+    const size_t sourceLineBytes = m_nSourceLineBytes;
+    m_nPageLines = std::min(m_nPageLines, m_nLinesDone);
+    if (!isSingleColourFrame(params.format) || m_nSampleStep != 3) {
+        qCWarning(lcPageBuffer) << "frame of format" << params.format << "cannot follow a colour frame";
+        return SANE_STATUS_INVAL;
+    }
+    const SANE_Status layout = readFrameLayout(params);
+    if (layout != SANE_STATUS_GOOD) {
+        return layout;
+    }
+    if (m_nWidth != width || m_nBytesPerPixel != bytesPerPixel || m_nLines != lines ||
+        m_nSourceLineBytes > sourceLineBytes) {
+        qCWarning(lcPageBuffer) << "frame of" << params.pixels_per_line << "x" << params.lines
+                                << "does not fit the page of" << width << "x" << lines;
+        return SANE_STATUS_INVAL;
     }
     return SANE_STATUS_GOOD;
 }
@@ -109,7 +158,7 @@ void PageBuffer::append(const SANE_Byte* bytes, size_t length)
 
 void PageBuffer::whitenRest()
 {
-    const size_t done = m_nLinesDone * m_nRowBytes;
+    const size_t done = static_cast<size_t>(completeLines()) * m_nRowBytes;
     if (done < m_nSize) {
         std::memset(m_pData + done, 0xFF, m_nSize - done);
     }
@@ -123,14 +172,15 @@ void PageBuffer::copyLinePart(const SANE_Byte* bytes, size_t length)
         return;
     }
     const size_t end = std::min(m_nLineOffset + length, m_nSourcePixelBytes);
-    unsigned char* row = m_pData + m_nLinesDone * m_nRowBytes;
-    if (m_nDepth == 8) {
+    unsigned char* row = m_pData + m_nLinesDone * m_nRowBytes + m_nChannel;
+    const size_t sampleBytes = m_nDepth == 16 ? 2 : 1;
+    if (sampleBytes == 1 && m_nSampleStep == 1) {
         std::memcpy(row + m_nLineOffset, bytes, end - m_nLineOffset);
         return;
     }
     for (size_t i = m_nLineOffset; i < end; ++i) {
-        if (i % 2 == kHighByteOfSample) {
-            row[i / 2] = bytes[i - m_nLineOffset];
+        if (sampleBytes == 1 || i % 2 == kHighByteOfSample) {
+            row[i / sampleBytes * m_nSampleStep] = bytes[i - m_nLineOffset];
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <sane/sane.h>
 
+#include <algorithm>
 #include <cstddef>
 
 // The page the image callback receives, and the chunk SANE reads into: the
@@ -11,6 +12,9 @@
 // width * bytes-per-pixel bytes and never shear. What the data did not reach
 // is white when the page is handed on, so a page that ends early never shows
 // stale memory.
+//
+// A three-pass scanner sends a sheet as a red, a green and a blue frame; each
+// frame fills its own channel of one colour page.
 //
 // The sheets of one feeder batch share the buffers while their size stays the
 // same: memory holds one page at a time, and no sheet pays again for
@@ -23,9 +27,12 @@ public:
     PageBuffer(const PageBuffer&) = delete;
     PageBuffer& operator=(const PageBuffer&) = delete;
 
-    // Starts a page. STATUS_INVAL for parameters no page can be built from,
-    // STATUS_NO_MEM when the page does not fit in memory.
+    // Starts a page with its first frame. STATUS_INVAL for parameters no page
+    // can be built from, STATUS_NO_MEM when the page does not fit in memory.
     SANE_Status start(const SANE_Parameters& params);
+    // The next frame of a three-pass page: STATUS_INVAL when it is not a
+    // colour frame of the page's size.
+    SANE_Status startNextFrame(const SANE_Parameters& params);
 
     // Ten SANE lines: the most one read asks for.
     SANE_Byte* chunk() const { return m_pChunk; }
@@ -35,8 +42,11 @@ public:
     // Whitens everything after the last complete line.
     void whitenRest();
 
+    // Of the frame being read.
     bool isComplete() const { return m_nLinesDone >= m_nLines; }
-    int completeLines() const { return static_cast<int>(m_nLinesDone); }
+    int frameLines() const { return static_cast<int>(m_nLinesDone); }
+    // Lines every frame of the page has filled.
+    int completeLines() const { return static_cast<int>(std::min(m_nLinesDone, m_nPageLines)); }
     int width() const { return m_nWidth; }
     int bytesPerPixel() const { return m_nBytesPerPixel; }
     size_t rowBytes() const { return m_nRowBytes; }
@@ -44,6 +54,7 @@ public:
     const unsigned char* data() const { return m_pData; }
 
 private:
+    SANE_Status readFrameLayout(const SANE_Parameters& params);
     bool reserve(size_t pageBytes, size_t chunkBytes);
     void copyLinePart(const SANE_Byte* bytes, size_t length);
 
@@ -60,4 +71,10 @@ private:
     size_t m_nLines = 0;
     size_t m_nLinesDone = 0;
     size_t m_nLineOffset = 0;
+    // Where a frame's samples go: every m_nSampleStep-th byte of a row from
+    // m_nChannel on (1 and 0 for a frame that carries all channels).
+    size_t m_nSampleStep = 1;
+    size_t m_nChannel = 0;
+    // Lines all earlier frames of the page filled.
+    size_t m_nPageLines = 0;
 };

@@ -2,12 +2,13 @@
 
 #include "helper/deviceinfohelper.h"
 #include "helper/inisettings.h"
-#include "thread/scanpagehandoff.h"
-#include "thread/scanpagepipeline.h"
+#include "scan/scanoutputfile.h"
+#include "scan/scanpagehandoff.h"
+#include "scan/scanpagepipeline.h"
 
 #include <braviksdk.h>
 
-#include <QDebug>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +17,8 @@
 GetScannerInfoThread* GetScannerInfoThread::g_doScanThread = nullptr;
 
 namespace {
+Q_LOGGING_CATEGORY(lcScanner, "paginor.scanner.worker")
+
 constexpr int kDevTextSize = 1024;
 constexpr int kCapTextSize = 256;
 
@@ -28,9 +31,15 @@ QString utf8Of(const char* buffer, int size)
     return QString::fromUtf8(buffer, int(qstrnlen(buffer, size)));
 }
 
-QString latin1Of(const char* buffer, int size)
+// The options a backend may reload its others for, in the order they are
+// set before every other option: a source change can reset the mode and the
+// resolution, a mode change the resolution, and any of them the scan area.
+int setFirstRank(const QString& name)
 {
-    return QString::fromLatin1(buffer, int(qstrnlen(buffer, size)));
+    static const QStringList first = {QStringLiteral("source"), QStringLiteral("ScanMode"),
+                                      QStringLiteral("mode"), QStringLiteral("resolution")};
+    const int rank = first.indexOf(name);
+    return rank < 0 ? first.size() : rank;
 }
 } // namespace
 
@@ -72,7 +81,7 @@ void GetScannerInfoThread::slotStartThread()
     Init();
     long nDevCount = -1;
     const long result = GetDevCount(nDevCount);
-    qDebug() << "scanners found:" << nDevCount << "result" << result;
+    qCDebug(lcScanner) << "scanners found:" << nDevCount << "result" << result;
     if (result != 0 && nDevCount < 1) {
         emit signalNoScanner();
         return;
@@ -91,7 +100,7 @@ void GetScannerInfoThread::slotStartThread()
         const QString vendor = utf8Of(szDevVendor, kDevTextSize);
         const QString model = utf8Of(szDevModel, kDevTextSize);
         const QString type = utf8Of(szDevType, kDevTextSize);
-        qDebug() << "scanner" << i << name << vendor << model << type;
+        qCDebug(lcScanner) << "scanner" << i << name << vendor << model << type;
         devInfoMap.insert(int(i),
                           QStringList{name, vendor, model, type, QString::number(i), QStringLiteral("0")});
     }
@@ -101,13 +110,13 @@ void GetScannerInfoThread::slotStartThread()
 QStringList GetScannerInfoThread::readCapabilityValues(long type, void* data, bool firstPass)
 {
     QStringList list;
-    if (type == 1) {
+    if (type == CAP_TYPE_RANGE) {
         long nMin = -1;
         long nMax = -1;
         long nQuant = -1;
         AnalysisRangeCapData(type, data, nMin, nMax, nQuant);
         list << QStringLiteral("1") << QStringLiteral("%1,%2,%3").arg(nMin).arg(nMax).arg(nQuant);
-    } else if (type == 2) {
+    } else if (type == CAP_TYPE_WORD_LIST) {
         long nCount = 0;
         AnalysisWordCapDataCount(type, data, nCount);
         list << QStringLiteral("2");
@@ -116,7 +125,7 @@ QStringList GetScannerInfoThread::readCapabilityValues(long type, void* data, bo
             AnalysisWordCapData(i, nValue);
             list << QString::number(nValue);
         }
-    } else if (type == 3) {
+    } else if (type == CAP_TYPE_STRING_LIST) {
         long nCount = 0;
         AnalysisStringCapDataCount(type, data, nCount);
         list << QStringLiteral("3");
@@ -124,7 +133,8 @@ QStringList GetScannerInfoThread::readCapabilityValues(long type, void* data, bo
         for (long i = 0; i < nCount; ++i) {
             std::memset(szText, 0, sizeof szText);
             AnalysisStringCapData(i, szText);
-            const QString value = latin1Of(szText, kCapTextSize);
+            // The library hands texts out as the device has them, in UTF-8.
+            const QString value = utf8Of(szText, kCapTextSize);
             list << value;
             if (firstPass) {
                 bIsSupportScanMode = true;
@@ -175,7 +185,7 @@ void GetScannerInfoThread::slotGetDevicePar()
         QByteArray name = d.name.toUtf8();
         const long opened = OpenDev(name.data());
         if (opened != 0) {
-            qWarning() << "the scanner" << d.name << "did not open:" << opened;
+            qCWarning(lcScanner) << "the scanner" << d.name << "did not open:" << opened;
             emit signalScannerParInfo(QVariant::fromValue(0L), QStringLiteral("-1"));
             continue;
         }
@@ -189,7 +199,7 @@ void GetScannerInfoThread::slotGetDevicePar()
         for (const QString& value : sources) {
             QByteArray capName = capScanMode.toUtf8();
             QByteArray capValue = value.toUtf8();
-            SetCapCtrl(nScanModelCap, capName.data(), 3, capValue.data());
+            SetCapCtrl(nScanModelCap, capName.data(), CAP_TYPE_STRING_LIST, capValue.data());
             nCapCount = -1;
             if (GetCapCount(0, nCapCount) == 0 && nCapCount > 0) {
                 readCapabilities(nCapCount, false);
@@ -227,10 +237,11 @@ QMap<int, QStringList> GetScannerInfoThread::getScanPar()
 void GetScannerInfoThread::slotStartScan()
 {
     m_bSaveFailureReported = false;
+    m_bStoppedBySaveFailure = false;
     QByteArray deviceName = currentDeviceInfoData.name.toUtf8();
     const long opened = OpenDev(deviceName.data());
     if (opened != 0) {
-        qWarning() << "the scanner" << currentDeviceInfoData.name << "did not open:" << opened;
+        qCWarning(lcScanner) << "the scanner" << currentDeviceInfoData.name << "did not open:" << opened;
         ExitDev();
         emit signalOpenScannerErrorToClose();
         return;
@@ -238,10 +249,32 @@ void GetScannerInfoThread::slotStartScan()
     const QString config = currentDeviceInfoData.config;
     DeviceInfoHelper::writeValue(config, kImgSet, QStringLiteral("nIsLineart"), QStringLiteral("1"));
     DeviceInfoHelper::writeValue(config, kImgSet, QStringLiteral("nIsHalftone"), QStringLiteral("1"));
+    setScanOptions(getScanPar());
 
-    const QMap<int, QStringList> par = getScanPar();
-    for (auto it = par.cbegin(); it != par.cend(); ++it) {
-        const QStringList& item = it.value();
+    ScanPageHandOff::Listener listener;
+    listener.fileSaved = [this]() { emit signalPicIsSave(); };
+    listener.stopped = [this](const QString& reason, int pagesSaved) {
+        stopAfterSaveFailure(reason, pagesSaved);
+    };
+    m_pageHandOff =
+        std::make_unique<ScanPageHandOff>(m_imageHelper, m_bImageLibraryLoaded, std::move(listener));
+    Scan(currentDeviceInfoData.index, &GetScannerInfoThread::doScanReceiveCB,
+         &GetScannerInfoThread::doScanStatuCB);
+    // Every page scanned is saved before the scan is reported over.
+    m_pageHandOff.reset();
+    emit signalScanOver();
+    CloseDev(currentDeviceInfoData.index);
+}
+
+void GetScannerInfoThread::setScanOptions(const QMap<int, QStringList>& par)
+{
+    const QString config = currentDeviceInfoData.config;
+    QList<int> order = par.keys();
+    std::stable_sort(order.begin(), order.end(), [&par](int a, int b) {
+        return setFirstRank(par.value(a).at(0)) < setFirstRank(par.value(b).at(0));
+    });
+    for (const int index : qAsConst(order)) {
+        const QStringList& item = par[index];
         QString value = item.at(2);
         // Line art and halftone are made by the pipeline from a colour or grey scan.
         bool lineart = false;
@@ -255,11 +288,11 @@ void GetScannerInfoThread::slotStartScan()
             value = QStringLiteral("Gray");
             halftone = true;
         }
-        QByteArray capName = item.at(0).toLatin1();
-        QByteArray capValue = value.toLatin1();
-        const long set =
-            SetCapCtrl(it.key(), capName.data(), IniSettings::toInt(item.at(1)), capValue.data());
-        qDebug() << "option" << it.key() << item.at(0) << "set to" << value << "result" << set;
+        // Names and values go back in the encoding the library listed them in.
+        QByteArray capName = item.at(0).toUtf8();
+        QByteArray capValue = value.toUtf8();
+        const long set = SetCapCtrl(index, capName.data(), IniSettings::toInt(item.at(1)), capValue.data());
+        qCDebug(lcScanner) << "option" << index << item.at(0) << "set to" << value << "result" << set;
         if (lineart) {
             DeviceInfoHelper::writeValue(config, kImgSet, QStringLiteral("nIsLineart"), QStringLiteral("0"));
         }
@@ -267,26 +300,28 @@ void GetScannerInfoThread::slotStartScan()
             DeviceInfoHelper::writeValue(config, kImgSet, QStringLiteral("nIsHalftone"), QStringLiteral("0"));
         }
     }
-    m_pageHandOff = std::make_unique<ScanPageHandOff>();
-    Scan(currentDeviceInfoData.index, &GetScannerInfoThread::doScanReceiveCB,
-         &GetScannerInfoThread::doScanStatuCB);
-    // Every page scanned is saved before the scan is reported over.
-    m_pageHandOff.reset();
-    emit signalScanOver();
-    CloseDev(currentDeviceInfoData.index);
+}
+
+// On the pipeline's thread: the feeder stops at once, so the sheets not yet
+// scanned stay in the tray, and the user learns where to go on from.
+void GetScannerInfoThread::stopAfterSaveFailure(const QString& reason, int pagesSaved)
+{
+    m_bStoppedBySaveFailure = true;
+    CancelScan(currentDeviceInfoData.index);
+    emit signalScanError(
+        tr("%1 The scan was stopped. Pages saved before: %2.").arg(reason, QString::number(pagesSaved)));
 }
 
 int GetScannerInfoThread::doScanReceiveCB(const unsigned char* const_data, int nSize, int w, int h, int nBpp,
                                           int nDPI)
 {
     if (nSize <= 0) {
-        qDebug() << "a page without data, size" << nSize;
+        qCDebug(lcScanner) << "a page without data, size" << nSize;
         return 0;
     }
     GetScannerInfoThread* worker = g_doScanThread;
     if (worker && worker->m_pageHandOff) {
-        worker->m_pageHandOff->submit(worker->m_imageHelper, worker->m_bImageLibraryLoaded,
-                                      worker->pageListener(), const_data, nSize, w, h, nBpp, nDPI);
+        worker->m_pageHandOff->submit(const_data, nSize, w, h, nBpp, nDPI);
         return 0;
     }
     return processImage(const_data, nSize, w, h, nBpp, nDPI);
@@ -330,12 +365,16 @@ QString GetScannerInfoThread::statusText(int nStatus)
 
 int GetScannerInfoThread::doScanStatuCB(int nStatus)
 {
-    qWarning() << "the scanner reported status" << nStatus;
+    qCWarning(lcScanner) << "the scanner reported status" << nStatus;
     GetScannerInfoThread* worker = g_doScanThread;
     if (worker) {
         // The pages before the status are saved before it is told.
         if (worker->m_pageHandOff) {
             worker->m_pageHandOff->finish();
+        }
+        // The worker's own cancel after a failed save: that failure was told.
+        if (nStatus == STATUS_CANCELLED && worker->m_bStoppedBySaveFailure) {
+            return 0;
         }
         emit worker->signalScanError(statusText(nStatus));
     }
@@ -364,7 +403,7 @@ int GetScannerInfoThread::processImage(const unsigned char* const_data, int nSiz
 {
     GetScannerInfoThread* worker = g_doScanThread;
     if (!worker) {
-        qWarning() << "a page arrived without a scanner worker; it is not saved";
+        qCWarning(lcScanner) << "a page arrived without a scanner worker; it is not saved";
         return 0;
     }
     ScanPagePipeline pipeline(worker->m_imageHelper, worker->m_bImageLibraryLoaded, worker->pageListener());
@@ -376,10 +415,8 @@ char* GetScannerInfoThread::substrend(const char* str, int n)
     if (!str) {
         return nullptr;
     }
-    const size_t length = std::strlen(str);
-    const size_t keep = n < 0 ? 0 : std::min(length, size_t(n) + 1);
-    char* end = new char[keep + 1];
-    std::memcpy(end, str + length - keep, keep);
-    end[keep] = '\0';
-    return end;
+    const QByteArray end = ScanOutputFile::ending(QByteArray(str), n);
+    char* copy = new char[size_t(end.size()) + 1];
+    std::memcpy(copy, end.constData(), size_t(end.size()) + 1);
+    return copy;
 }

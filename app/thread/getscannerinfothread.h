@@ -2,7 +2,7 @@
 
 #include "imvarahelper/imvarahelper.h"
 #include "listview/listviewitemdata.h"
-#include "thread/scanpagepipeline.h"
+#include "scan/scanpagepipeline.h"
 
 #include <QList>
 #include <QMap>
@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <memory>
 
 class ScanPageHandOff;
@@ -81,6 +82,13 @@ private:
     // Reads every capability of the open device from 0 to count - 2; the
     // first pass stops at the first source option or string list.
     void readCapabilities(long count, bool firstPass);
+    // Sets the stored options: the source, the mode and the resolution
+    // first, as a backend may reset others when they change, then the rest
+    // in ascending capability index.
+    void setScanOptions(const QMap<int, QStringList>& par);
+    // The first page of a scan that was not saved: the feeder is stopped
+    // through the library's cancel and the user told once.
+    void stopAfterSaveFailure(const QString& reason, int pagesSaved);
     QStringList readCapabilityValues(long type, void* data, bool firstPass);
     // A page that could not be saved is told to the user once per scan.
     void reportSaveFailure(const QString& message);
@@ -99,6 +107,8 @@ private:
 
     bool m_bImageLibraryLoaded = false;
     bool m_bSaveFailureReported = false;
+    // Set on the pipeline's thread, read in the status callback.
+    std::atomic<bool> m_bStoppedBySaveFailure{false};
     // While a scan runs: the page in the image pipeline while the next is scanned.
     std::unique_ptr<ScanPageHandOff> m_pageHandOff;
 };

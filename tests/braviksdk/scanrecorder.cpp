@@ -8,10 +8,11 @@ namespace {
 ScanRecorder* g_running = nullptr;
 }
 
-ScanRecorder ScanRecorder::scan(int statusPauseMs)
+ScanRecorder ScanRecorder::scan(int statusPauseMs, int cancelOnPage)
 {
     ScanRecorder recorder;
     recorder.statusPauseMs = statusPauseMs;
+    recorder.cancelOnPage = cancelOnPage;
     g_running = &recorder;
     const long result = Scan(0, &ScanRecorder::onImage, &ScanRecorder::onStatus);
     g_running = nullptr;
@@ -34,6 +35,9 @@ int ScanRecorder::onImage(const unsigned char* data, int size, int width, int he
     page.bytesPerPixel = bytesPerPixel;
     page.dpi = dpi;
     g_running->pages.append(page);
+    if (g_running->pages.size() == g_running->cancelOnPage) {
+        CancelScan(0);
+    }
     return 0;
 }
 

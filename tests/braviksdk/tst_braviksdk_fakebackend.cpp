@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 long openDevice(const QByteArray& name)
 {
@@ -65,12 +68,17 @@ private slots:
     void nonBlockingReadsWait_data();
     void nonBlockingReadsWait();
     void textsKeepTheirBytes();
+    void cancelEndsTheBatch_data();
+    void cancelEndsTheBatch();
+    void cancelRacesOpenAndClose();
+    void densityIsTheDevicesAfterReload();
 
 private:
     // One device section of fakescan.conf, restarted and opened.
     bool openProfile(const QByteArray& profile, const QByteArray& name = "dev");
     bool restart(const QByteArray& conf);
     QByteArray stats() const;
+    long statsCounter(const QByteArray& name) const;
     QByteArray statsLine() const { return "stats=" + m_sane.path("stats").toUtf8() + "\n"; }
 
     SaneFixture m_sane;
@@ -92,6 +100,17 @@ QByteArray TestBravikSdkFakeBackend::stats() const
 {
     QFile file(m_sane.path("stats"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+long TestBravikSdkFakeBackend::statsCounter(const QByteArray& name) const
+{
+    const QByteArray counters = stats();
+    const int at = counters.indexOf(name + ' ');
+    if (at < 0) {
+        return -1;
+    }
+    const int start = at + name.size() + 1;
+    return counters.mid(start, counters.indexOf('\n', at) - start).toLong();
 }
 
 void TestBravikSdkFakeBackend::cleanup()
@@ -409,11 +428,9 @@ void TestBravikSdkFakeBackend::nonBlockingReadsWait()
     QCOMPARE(scan.pages.size(), 1);
     QCOMPARE(scan.pages[0].data, expectedPage(1, 16, 8, 3));
     CloseDev(0);
-    const QByteArray counters = stats();
-    const int at = counters.indexOf("emptyreads ");
-    QVERIFY(at >= 0);
-    const long emptyReads = counters.mid(at + 11, counters.indexOf('\n', at) - at - 11).toLong();
-    QVERIFY2(emptyReads <= 2 * 48 + 4, counters.constData());
+    const long emptyReads = statsCounter("emptyreads");
+    QVERIFY(emptyReads >= 0);
+    QVERIFY2(emptyReads <= 2 * 48 + 4, stats().constData());
 }
 
 // Names and option texts pass as their bytes, and a text cut to a buffer
@@ -453,6 +470,102 @@ void TestBravikSdkFakeBackend::textsKeepTheirBytes()
     QCOMPARE(scan.pages.size(), 2);
     CloseDev(0);
     QVERIFY2(stats().endsWith("set source=Einzug ADF\n"), stats().constData());
+}
+
+void TestBravikSdkFakeBackend::cancelEndsTheBatch_data()
+{
+    QTest::addColumn<QByteArray>("cancelAt"); // the fake's cancel point; empty: none
+    QTest::addColumn<int>("cancelOnPage");    // the image callback that cancels; 0: none
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("starts");
+
+    // A feeder of ten sheets of 48 bytes, read 8 bytes at a time.
+    QTest::newRow("before the first read") << QByteArray("start:1") << 0 << 0 << 1;
+    QTest::newRow("mid-page") << QByteArray("read:2:20") << 0 << 1 << 2;
+    QTest::newRow("mid-page, the device ends the frame early")
+        << QByteArray("read:2:20\nafter-cancel=EOF") << 0 << 1 << 2;
+    QTest::newRow("as a page ends, between sheets") << QByteArray("eof:2") << 0 << 2 << 2;
+    QTest::newRow("during the page callback") << QByteArray() << 3 << 3 << 3;
+    QTest::newRow("during the last page's callback") << QByteArray() << 10 << 10 << 10;
+}
+
+// Whenever the cancel comes, the pages delivered are whole, the status is
+// the cancel, told once, and no sheet starts after it.
+void TestBravikSdkFakeBackend::cancelEndsTheBatch()
+{
+    QFETCH(QByteArray, cancelAt);
+    QFETCH(int, cancelOnPage);
+    QFETCH(int, pages);
+    QFETCH(int, starts);
+    QByteArray profile = "source=ADF\nsheets=10\nwidth=8\nlines=6\nchunk=8\n";
+    if (!cancelAt.isEmpty()) {
+        profile += "cancel-at=" + cancelAt + "\n";
+    }
+    QVERIFY(openProfile(profile));
+    QCOMPARE(SetCapCtrl(1, QByteArray("source").data(), 3, QByteArray("ADF").data()), 0L);
+    const ScanRecorder scan = ScanRecorder::scan(0, cancelOnPage);
+    for (int i = 0; i < scan.pages.size(); ++i) {
+        QCOMPARE(scan.pages[i].height, 6);
+        QCOMPARE(scan.pages[i].data, expectedPage(i + 1, 8, 6, 1));
+    }
+    QCOMPARE(scan.pages.size(), pages);
+    QCOMPARE(scan.statuses, QVector<int>{STATUS_CANCELLED});
+    CloseDev(0);
+    QCOMPARE(statsCounter("starts"), long(starts));
+
+    // The next scan of the same device is not cancelled.
+    QVERIFY(openProfile("source=ADF\nsheets=2\n"));
+    QCOMPARE(SetCapCtrl(1, QByteArray("source").data(), 3, QByteArray("ADF").data()), 0L);
+    const ScanRecorder next = ScanRecorder::scan();
+    QVERIFY(next.statuses.isEmpty());
+    QCOMPARE(next.pages.size(), 2);
+}
+
+// A cancel from another thread at any moment of a device's life: while it
+// opens, scans or closes. Nothing may touch a closed handle.
+void TestBravikSdkFakeBackend::cancelRacesOpenAndClose()
+{
+    QVERIFY(restart("[dev]\nsource=ADF\nsheets=3\nwidth=16\nlines=8\nchunk=16\n"));
+    std::atomic<bool> done{false};
+    std::thread canceller([&done] {
+        while (!done) {
+            CancelScan(0);
+            std::this_thread::yield();
+        }
+    });
+    int broken = 0;
+    int unexpected = 0;
+    for (int cycle = 0; cycle < 300; ++cycle) {
+        if (openDevice("dev") != 0) {
+            ++unexpected;
+            continue;
+        }
+        SetCapCtrl(1, QByteArray("source").data(), 3, QByteArray("ADF").data());
+        const ScanRecorder scan = ScanRecorder::scan();
+        for (int i = 0; i < scan.pages.size(); ++i) {
+            broken += scan.pages[i].data != expectedPage(i + 1, 16, 8, 1);
+        }
+        unexpected += !(scan.statuses.isEmpty() || scan.statuses == QVector<int>{STATUS_CANCELLED});
+        CloseDev(0);
+    }
+    done = true;
+    canceller.join();
+    QCOMPARE(broken, 0);
+    QCOMPARE(unexpected, 0);
+}
+
+// The source brings its own resolution (the backend reloads its options):
+// the page states the resolution the device scans at, not the one set before.
+void TestBravikSdkFakeBackend::densityIsTheDevicesAfterReload()
+{
+    QVERIFY(openProfile("area=1\nreload=1\nsource=Flatbed|ADF\nresolution=75|150|300\nwidth=12\nsheets=1\n"));
+    QCOMPARE(SaneFixture::set("resolution", 2, "150"), 0L);
+    QCOMPARE(SaneFixture::set("br-x", 1, "5"), 0L);
+    QCOMPARE(SaneFixture::set("source", 3, "ADF"), 0L);
+    const ScanRecorder scan = ScanRecorder::scan();
+    QCOMPARE(scan.pages.size(), 1);
+    QCOMPARE(scan.pages[0].dpi, 75);
+    QCOMPARE(scan.pages[0].width, 12);
 }
 
 QTEST_GUILESS_MAIN(TestBravikSdkFakeBackend)

@@ -59,6 +59,8 @@ private slots:
     void feederScansUntilEmpty();
     void readFaultsReachStatusOnce_data();
     void readFaultsReachStatusOnce();
+    void threePassGivesOneColourPage_data();
+    void threePassGivesOneColourPage();
 
 private:
     SaneFixture m_sane;
@@ -422,6 +424,67 @@ void TestBravikSdkTestBackend::readFaultsReachStatusOnce()
     const ScanRecorder scan = ScanRecorder::scan(200);
     QVERIFY(scan.pages.isEmpty());
     QCOMPARE(scan.statuses, QVector<int>{status});
+}
+
+void TestBravikSdkTestBackend::threePassGivesOneColourPage_data()
+{
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QByteArray>("order");
+    QTest::addColumn<QByteArray>("depth");
+    QTest::addColumn<int>("pages");
+
+    QTest::newRow("flatbed, red green blue")
+        << QByteArray("Flatbed") << QByteArray("RGB") << QByteArray("8") << 1;
+    QTest::newRow("flatbed, blue green red, 16-bit")
+        << QByteArray("Flatbed") << QByteArray("BGR") << QByteArray("16") << 1;
+    QTest::newRow("feeder, green red blue")
+        << QByteArray("Automatic Document Feeder") << QByteArray("GRB") << QByteArray("8") << 10;
+}
+
+// A three-pass scanner sends each sheet as three colour frames: one colour
+// page per sheet, equal to the single-pass page of the same picture.
+void TestBravikSdkTestBackend::threePassGivesOneColourPage()
+{
+    QFETCH(QByteArray, source);
+    QFETCH(QByteArray, order);
+    QFETCH(QByteArray, depth);
+    QFETCH(int, pages);
+    CloseDev(0);
+    const QByteArray conf = "number_of_devices 1\nmode Color\ndepth " + depth +
+                            "\nresolution 50.0\ntest-picture \"Color pattern\"\nbr_x 20.0\nbr_y 10.0\n"
+                            "read-delay true\nread-delay-duration 1000\nthree-pass-order " +
+                            order + "\n";
+    QList<ScanRecorder::Page> single;
+    for (const QByteArray& threePass : {QByteArray("false"), QByteArray("true")}) {
+        long count = -1;
+        QCOMPARE(m_sane.restart({"test"}, conf + "three-pass " + threePass + "\n", QByteArray(), count), 0L);
+        QCOMPARE(openDevice("test:0"), 0L);
+        QCOMPARE(SaneFixture::set("source", 3, source), 0L);
+        const ScanRecorder scan = ScanRecorder::scan();
+        CloseDev(0);
+        QVERIFY(scan.statuses.isEmpty());
+        QCOMPARE(scan.pages.size(), pages);
+        for (const ScanRecorder::Page& page : scan.pages) {
+            QCOMPARE(page.bytesPerPixel, 3);
+            QCOMPARE(page.width, 39);
+            QCOMPARE(page.height, 19);
+            QCOMPARE(page.size, 39 * 19 * 3);
+        }
+        if (threePass == "false") {
+            single = scan.pages.toList();
+            continue;
+        }
+        for (int i = 0; i < pages; ++i) {
+            QCOMPARE(scan.pages[i].data, single[i].data);
+        }
+    }
+    // The pattern has colour: channels copied from one frame would show.
+    const QByteArray& data = single[0].data;
+    bool coloured = false;
+    for (int i = 0; i + 2 < data.size() && !coloured; i += 3) {
+        coloured = data[i] != data[i + 1] || data[i + 1] != data[i + 2];
+    }
+    QVERIFY(coloured);
 }
 
 QTEST_GUILESS_MAIN(TestBravikSdkTestBackend)

@@ -14,10 +14,13 @@
 #include <braviksdk.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+
+#include <atomic>
 
 namespace {
 
@@ -128,8 +131,20 @@ private slots:
     void openFailure();
     void statusTexts_data();
     void statusTexts();
+    void saveFailureStopsTheFeeder_data();
+    void saveFailureStopsTheFeeder();
+    void nonAsciiSourceValue();
+    void sourceIsSetBeforeTheScanArea();
 
 private:
+    // Option discovery of one device, as the discovery coordinator runs it:
+    // the options of its last report.
+    QMap<QString, Option> discover(const DeviceInfoData& device);
+    // Writes the parameter file and makes the device the store's default.
+    void prepareScan(const DeviceInfoData& device, const QMap<QString, Option>& options,
+                     const QList<QPair<QString, QString>>& choices);
+    QByteArray fakeStats() const;
+
     // The scanner list job, which also starts SANE afresh on the configuration.
     DeviceList enumerate(ScannerJobRecorder& recorder);
 
@@ -380,6 +395,152 @@ void TestScannerWorker::statusTexts()
     QCOMPARE(GetScannerInfoThread::doScanStatuCB(status), 0);
     QCOMPARE(recorder.events, QStringList{"error"});
     QCOMPARE(recorder.errors, QStringList{message});
+}
+
+QMap<QString, Option> TestScannerWorker::discover(const DeviceInfoData& device)
+{
+    ScannerJobRecorder list;
+    enumerate(list);
+    ScannerJobRecorder recorder;
+    if (!runScannerJob(new GetScannerInfoThread({device}), SLOT(slotGetDevicePar()), recorder, {"parOver"}) ||
+        recorder.values.isEmpty())
+        return {};
+    return optionsOf(recorder.values.last().value<OptionReport>());
+}
+
+void TestScannerWorker::prepareScan(const DeviceInfoData& device, const QMap<QString, Option>& options,
+                                    const QList<QPair<QString, QString>>& choices)
+{
+    writeParameterFile(device.config, options, choices);
+    DeviceInfoHelper::writeValue(DeviceInfoHelper::getDeviceListInfoFilePath(), "default", "config",
+                                 device.config);
+}
+
+QByteArray TestScannerWorker::fakeStats() const
+{
+    QFile file(m_sane.path("stats"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestScannerWorker::saveFailureStopsTheFeeder_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("imageLibrary");
+    QTest::addColumn<int>("saved"); // pages saved before the failure
+
+    QTest::newRow("scan folder gone after two pages") << "jpg" << true << 2;
+    QTest::newRow("bmp without the image library") << "bmp" << false << 0;
+}
+
+// Ten sheets in the feeder; the first page that cannot be saved stops it: the
+// sheets after it are not scanned and thrown away, and one message tells the
+// folder and how many pages were saved.
+void TestScannerWorker::saveFailureStopsTheFeeder()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, imageLibrary);
+    QFETCH(int, saved);
+
+    const QByteArray fake =
+        "[feeder]\nsource=Flatbed|ADF\nmode=Gray\nresolution=75\nsheets=10\nwidth=40\nlines=30\nstats=" +
+        m_sane.path("stats").toUtf8() + "\n";
+    QVERIFY(m_sane.write({"fakescan"}, QByteArray(), fake));
+    const DeviceInfoData device = testDevice("fakescan:feeder", 0);
+    const QMap<QString, Option> options = discover(device);
+    QVERIFY(options.contains("source"));
+    prepareScan(device, options, {{"source", "ADF"}, {"imgFormat", format}});
+    QVERIFY(QDir().mkpath(m_scanFolder));
+
+    QTemporaryDir noLibrary;
+    GetScannerInfoThread* worker =
+        imageLibrary ? new GetScannerInfoThread({}) : new GetScannerInfoThread({}, noLibrary.path());
+    worker->setCurrentDeviceInfoData(device);
+    // The folder disappears behind the pipeline's back once two pages are in it.
+    const QString moved = m_scanFolder + "-kept";
+    std::atomic<int> files{0};
+    if (saved > 0) {
+        connect(
+            worker, &GetScannerInfoThread::signalPicIsSave, worker,
+            [&]() {
+                if (++files == saved) {
+                    QDir().rename(m_scanFolder, moved);
+                    QFile blocker(m_scanFolder);
+                    blocker.open(QIODevice::WriteOnly);
+                }
+            },
+            Qt::DirectConnection);
+    }
+    ScannerJobRecorder recorder;
+    QVERIFY(runScannerJob(worker, SLOT(slotStartScan()), recorder, {"scanOver", "openError"}));
+
+    QStringList expected;
+    for (int i = 0; i < saved; ++i)
+        expected << "saved";
+    expected << "error"
+             << "scanOver";
+    QCOMPARE(recorder.events, expected);
+    const QString message = recorder.errors.value(0);
+    QVERIFY2(message.contains(QDir::toNativeSeparators(m_scanFolder)), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("The scan was stopped. Pages saved before: %1.").arg(saved)),
+             qPrintable(message));
+    QCOMPARE(filesIn(saved > 0 ? moved : m_scanFolder).size(), saved);
+    // The failed page and at most the one the scanner was reading meanwhile.
+    const QByteArray stats = fakeStats();
+    const int at = stats.indexOf("starts ");
+    QVERIFY(at >= 0);
+    const int starts = stats.mid(at + 7, stats.indexOf('\n', at) - at - 7).toInt();
+    QVERIFY2(starts <= saved + 2, stats.constData());
+}
+
+// A source value in UTF-8 is listed, stored and set as it is: its options
+// are read, and a scan with it feeds every sheet.
+void TestScannerWorker::nonAsciiSourceValue()
+{
+    const QString feeder = QStringLiteral("ADF Überkopf");
+    const QByteArray fake = "[intl]\nsource=Flatbed|" + feeder.toUtf8() +
+                            "\nmode=Gray\nresolution=75\nsheets=3\nstats=" + m_sane.path("stats").toUtf8() +
+                            "\n";
+    QVERIFY(m_sane.write({"fakescan"}, QByteArray(), fake));
+    const DeviceInfoData device = testDevice("fakescan:intl", 0);
+    const QMap<QString, Option> options = discover(device);
+    QCOMPARE(options.value("source").offer, (QStringList{"3", "Flatbed", feeder}));
+    QVERIFY2(fakeStats().contains("set source=" + feeder.toUtf8() + "\n"), fakeStats().constData());
+
+    prepareScan(device, options, {{"source", feeder}});
+    GetScannerInfoThread* worker = new GetScannerInfoThread({});
+    worker->setCurrentDeviceInfoData(device);
+    ScannerJobRecorder recorder;
+    QVERIFY(runScannerJob(worker, SLOT(slotStartScan()), recorder, {"scanOver", "openError"}));
+    QCOMPARE(recorder.events, (QStringList{"saved", "saved", "saved", "scanOver"}));
+    QCOMPARE(filesIn(m_scanFolder).size(), 3);
+    QVERIFY2(fakeStats().contains("set source=" + feeder.toUtf8() + "\n"), fakeStats().constData());
+}
+
+// The backend resets its scan area when the source changes: the stored area
+// must be set after the source to reach the page.
+void TestScannerWorker::sourceIsSetBeforeTheScanArea()
+{
+    const QByteArray fake = "[area]\narea=1\nreload=1\nsource=Flatbed|ADF\nresolution=75|150\nwidth=40\n"
+                            "lines=30\nsheets=1\n";
+    QVERIFY(m_sane.write({"fakescan"}, QByteArray(), fake));
+    const DeviceInfoData device = testDevice("fakescan:area", 0);
+    QMap<QString, Option> options = discover(device);
+    QVERIFY(options.value("br-x").index < options.value("source").index);
+    // The discovery never reads the last capability, here the resolution.
+    options.insert("resolution", Option{options.value("source").index + 1, {"2", "75", "150"}});
+    prepareScan(device, options, {{"br-x", "25"}, {"source", "ADF"}, {"resolution", "150"}});
+    GetScannerInfoThread* worker = new GetScannerInfoThread({});
+    worker->setCurrentDeviceInfoData(device);
+    ScannerJobRecorder recorder;
+    QVERIFY(runScannerJob(worker, SLOT(slotStartScan()), recorder, {"scanOver", "openError"}));
+    QCOMPARE(recorder.events, (QStringList{"saved", "scanOver"}));
+    const QStringList names = filesIn(m_scanFolder);
+    QCOMPARE(names.size(), 1);
+    const JpegFacts facts = readJpegFacts(m_scanFolder + "/" + names.first());
+    QVERIFY(facts.ok);
+    QCOMPARE(facts.width, 25);
+    QCOMPARE(facts.height, 30);
+    QCOMPARE(facts.xDensity, 150);
 }
 
 QTEST_GUILESS_MAIN(TestScannerWorker)

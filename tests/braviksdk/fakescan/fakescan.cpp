@@ -19,11 +19,24 @@
 //   nonblocking=1     data trickles in (one chunk per release-ms) and
 //                     non-blocking I/O is granted; select-fd=1 offers a descriptor
 //   stats=path        counters and the values set, written at cancel and close
+//   area=1            an integer range option "br-x" (the pixels of a line
+//                     scanned, up to width), before the source option
+//   reload=1          setting the source asks the front end to reload its
+//                     options and resets the scan area and the resolution
+//   cancel-at=start:P | read:P:N | eof:P
+//                     calls the front end's CancelScan from another thread,
+//                     as a user would, in sane_start of page P, once N bytes
+//                     of page P went out, or in the read that ends page P;
+//   after-cancel=INVAL|EOF  what a read after a cancel answers (INVAL)
+//
+// Every entry point may be called from any thread (sane_cancel from another
+// thread than the reads, as SANE allows).
 
 #include "fakescanpattern.h"
 
 #include <sane/sane.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -37,6 +50,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -87,6 +101,7 @@ enum Option
 {
     OptCount,
     OptGroup,
+    OptArea,
     OptSource,
     OptMode,
     OptResolution,
@@ -110,9 +125,13 @@ struct Session
     std::vector<SANE_Word> resolutionList;
     std::string source, mode;
     SANE_Word resolution = 0;
+    SANE_Range areaRange{1, 1, 1};
+    SANE_Word area = 0;
+    std::mutex lock;
 
     SANE_Parameters params{};
     bool scanning = false;
+    bool cancelled = false;
     bool nonBlocking = false;
     int page = 0;
     size_t frameBytes = 0;
@@ -235,6 +254,20 @@ void buildOptions(Session& s)
     group.type = SANE_TYPE_GROUP;
     s.present.push_back(OptGroup);
 
+    if (p.number("area", 0)) {
+        s.areaRange.max = static_cast<SANE_Word>(p.number("width", 8));
+        s.area = s.areaRange.max;
+        SANE_Option_Descriptor& d = s.descriptors[OptArea];
+        d.name = "br-x";
+        d.title = "Bottom-right x";
+        d.type = SANE_TYPE_INT;
+        d.unit = SANE_UNIT_PIXEL;
+        d.size = sizeof(SANE_Word);
+        d.cap = SANE_CAP_SOFT_SELECT | SANE_CAP_SOFT_DETECT;
+        d.constraint_type = SANE_CONSTRAINT_RANGE;
+        d.constraint.range = &s.areaRange;
+        s.present.push_back(OptArea);
+    }
     s.sourceValues = split(p.text("source"));
     if (!s.sourceValues.empty()) {
         s.sourceName = p.text("source-option", "source");
@@ -277,7 +310,7 @@ void computeParameters(Session& s)
     const Profile& p = *s.profile;
     const int channels = p.text("format", "gray") == "color" ? 3 : 1;
     const int depth = static_cast<int>(p.number("depth", 8));
-    const int width = static_cast<int>(p.number("width", 8));
+    const int width = p.number("area", 0) ? s.area : static_cast<int>(p.number("width", 8));
     const int pixelBytes = depth == 1 ? (width * channels + 7) / 8 : width * channels * depth / 8;
     s.params.format = channels == 3 ? SANE_FRAME_RGB : SANE_FRAME_GRAY;
     s.params.last_frame = SANE_TRUE;
@@ -356,6 +389,36 @@ Session* session(SANE_Handle handle)
     return static_cast<Session*>(handle);
 }
 
+// Calls the front end's CancelScan from a thread of its own and waits for
+// it, with the session unlocked, as a user's cancel arriving at this moment.
+void cancelFromFrontEnd(std::unique_lock<std::mutex>& guard)
+{
+    using CancelScanFunction = long (*)(long);
+    auto cancelScan = reinterpret_cast<CancelScanFunction>(dlsym(RTLD_DEFAULT, "CancelScan"));
+    if (!cancelScan) {
+        return;
+    }
+    guard.unlock();
+    std::thread([cancelScan] { cancelScan(0); }).join();
+    guard.lock();
+}
+
+// Whether the profile's cancel point ("kind:page[:bytes]") is reached.
+bool cancelPointReached(const Session& s, const std::string& kind, size_t sent)
+{
+    const std::string at = s.profile->text("cancel-at");
+    const size_t colon = at.find(':');
+    if (colon == std::string::npos || at.substr(0, colon) != kind ||
+        std::atoi(at.c_str() + colon + 1) != s.page) {
+        return false;
+    }
+    if (kind != "read") {
+        return true;
+    }
+    const size_t bytes = at.find(':', colon + 1);
+    return bytes != std::string::npos && sent >= static_cast<size_t>(std::atol(at.c_str() + bytes + 1));
+}
+
 } // namespace
 
 extern "C" {
@@ -398,7 +461,9 @@ SANE_Status sane_fakescan_open(SANE_String_Const name, SANE_Handle* handle)
 void sane_fakescan_cancel(SANE_Handle handle)
 {
     Session& s = *session(handle);
+    const std::lock_guard<std::mutex> guard(s.lock);
     stopReleaser(s);
+    s.cancelled = s.scanning;
     s.scanning = false;
     s.page = 0;
     writeStats(s);
@@ -423,6 +488,7 @@ SANE_Status sane_fakescan_control_option(SANE_Handle handle, SANE_Int option, SA
                                          SANE_Int* info)
 {
     Session& s = *session(handle);
+    const std::lock_guard<std::mutex> guard(s.lock);
     if (info) {
         *info = 0;
     }
@@ -437,6 +503,8 @@ SANE_Status sane_fakescan_control_option(SANE_Handle handle, SANE_Int option, SA
             *static_cast<SANE_Word*>(value) = static_cast<SANE_Word>(s.present.size());
         } else if (which == OptResolution) {
             *static_cast<SANE_Word*>(value) = s.resolution;
+        } else if (which == OptArea) {
+            *static_cast<SANE_Word*>(value) = s.area;
         } else if (text) {
             std::strcpy(static_cast<char*>(value), text->c_str());
         } else {
@@ -457,6 +525,15 @@ SANE_Status sane_fakescan_control_option(SANE_Handle handle, SANE_Int option, SA
         s.sets.push_back(std::string("resolution=") + std::to_string(wanted));
         return SANE_STATUS_GOOD;
     }
+    if (which == OptArea) {
+        const SANE_Word wanted = *static_cast<SANE_Word*>(value);
+        if (wanted < s.areaRange.min || wanted > s.areaRange.max) {
+            return SANE_STATUS_INVAL;
+        }
+        s.area = wanted;
+        s.sets.push_back(std::string("br-x=") + std::to_string(wanted));
+        return SANE_STATUS_GOOD;
+    }
     if (!text) {
         return SANE_STATUS_INVAL;
     }
@@ -466,12 +543,23 @@ SANE_Status sane_fakescan_control_option(SANE_Handle handle, SANE_Int option, SA
     }
     *text = wanted;
     s.sets.push_back(std::string(s.descriptors[which].name) + "=" + wanted);
+    if (which == OptSource && s.profile->number("reload", 0)) {
+        // A new source brings its own scan area and resolutions.
+        s.area = s.areaRange.max;
+        if (!s.resolutionList.empty()) {
+            s.resolution = s.resolutionList[1];
+        }
+        if (info) {
+            *info = SANE_INFO_RELOAD_OPTIONS | SANE_INFO_RELOAD_PARAMS;
+        }
+    }
     return SANE_STATUS_GOOD;
 }
 
 SANE_Status sane_fakescan_get_parameters(SANE_Handle handle, SANE_Parameters* params)
 {
     Session& s = *session(handle);
+    const std::lock_guard<std::mutex> guard(s.lock);
     computeParameters(s);
     *params = s.params;
     return SANE_STATUS_GOOD;
@@ -480,6 +568,7 @@ SANE_Status sane_fakescan_get_parameters(SANE_Handle handle, SANE_Parameters* pa
 SANE_Status sane_fakescan_start(SANE_Handle handle)
 {
     Session& s = *session(handle);
+    std::unique_lock<std::mutex> guard(s.lock);
     stopReleaser(s);
     ++s.starts;
     if (s.page >= s.profile->number("sheets", 50)) {
@@ -491,11 +580,15 @@ SANE_Status sane_fakescan_start(SANE_Handle handle)
     s.frameBytes =
         std::min(full, static_cast<size_t>(s.profile->number("short-bytes", static_cast<long>(full))));
     s.sent = 0;
+    s.cancelled = false;
     s.endReported = false;
     s.nonBlocking = false;
     s.scanning = true;
     if (s.profile->number("nonblocking", 0)) {
         startReleaser(s);
+    }
+    if (cancelPointReached(s, "start", 0)) {
+        cancelFromFrontEnd(guard);
     }
     return SANE_STATUS_GOOD;
 }
@@ -503,10 +596,18 @@ SANE_Status sane_fakescan_start(SANE_Handle handle)
 SANE_Status sane_fakescan_read(SANE_Handle handle, SANE_Byte* data, SANE_Int max_length, SANE_Int* length)
 {
     Session& s = *session(handle);
+    std::unique_lock<std::mutex> guard(s.lock);
     *length = 0;
     ++s.reads;
     if (!s.scanning) {
         return SANE_STATUS_INVAL;
+    }
+    if (cancelPointReached(s, "read", s.sent) ||
+        (s.sent >= s.frameBytes && cancelPointReached(s, "eof", 0))) {
+        cancelFromFrontEnd(guard);
+        if (s.cancelled) {
+            return statusNamed(s.profile->text("after-cancel", "INVAL"));
+        }
     }
     const Profile& p = *s.profile;
     const size_t jamBytes = static_cast<size_t>(p.number("jam-bytes", -1));
@@ -541,6 +642,7 @@ SANE_Status sane_fakescan_read(SANE_Handle handle, SANE_Byte* data, SANE_Int max
 SANE_Status sane_fakescan_set_io_mode(SANE_Handle handle, SANE_Bool non_blocking)
 {
     Session& s = *session(handle);
+    const std::lock_guard<std::mutex> guard(s.lock);
     if (!s.scanning) {
         return SANE_STATUS_INVAL;
     }
@@ -554,6 +656,7 @@ SANE_Status sane_fakescan_set_io_mode(SANE_Handle handle, SANE_Bool non_blocking
 SANE_Status sane_fakescan_get_select_fd(SANE_Handle handle, SANE_Int* fd)
 {
     Session& s = *session(handle);
+    const std::lock_guard<std::mutex> guard(s.lock);
     if (!s.scanning || !s.profile->number("select-fd", 0) || s.pipeFd[0] < 0) {
         return SANE_STATUS_UNSUPPORTED;
     }

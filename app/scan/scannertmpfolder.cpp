@@ -1,11 +1,15 @@
-#include "thread/scannertmpfolder.h"
+#include "scan/scannertmpfolder.h"
 
 #include "helper/globalhelper.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStandardPaths>
+
+namespace {
+Q_LOGGING_CATEGORY(lcTmpFolder, "paginor.scan.tmpfolder")
+}
 
 QString ScannerTmpFolder::path()
 {
@@ -22,7 +26,7 @@ bool ScannerTmpFolder::prepare()
         return true;
     }
     if (!QDir().mkpath(folder)) {
-        qWarning() << "cannot create" << folder;
+        qCWarning(lcTmpFolder) << "cannot create" << folder;
         return false;
     }
     return true;

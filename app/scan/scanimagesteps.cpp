@@ -1,19 +1,21 @@
-#include "thread/scanimagesteps.h"
+#include "scan/scanimagesteps.h"
 
 #include "helper/globalhelper.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QFile>
+#include <QLoggingCategory>
 
 #include <algorithm>
 
 namespace {
+Q_LOGGING_CATEGORY(lcImageSteps, "paginor.scan.imagesteps")
+
 // Takes next as the current image when a step made one, releasing the one it replaces.
 void replace(ImvaraHelper& lib, MImage*& current, MImage* next)
 {
     if (!next) {
-        qWarning() << "an image step gave no image; the area keeps the image it had";
+        qCWarning(lcImageSteps) << "an image step gave no image; the area keeps the image it had";
         return;
     }
     lib.mcvReleaseImage1(current);
@@ -121,12 +123,12 @@ QVector<MRectR> ScanImageSteps::detectAreas(ImvaraHelper& lib, MImage* page, int
         if (lib.mcvDetectRect && lib.mcvDetectRect(page, angle, corners, MRect(0, 0, 0, 0))) {
             return {detectedArea(angle, corners, w, h)};
         }
-        qDebug() << "no document found on the page; the whole page is saved";
+        qCDebug(lcImageSteps) << "no document found on the page; the whole page is saved";
         isCut = 0;
         return {wholePage(w, h)};
     }
     if (!lib.mcvDetectRectMulti) {
-        qWarning() << "the image library cannot find several documents; the whole page is saved";
+        qCWarning(lcImageSteps) << "the image library cannot find several documents; the whole page is saved";
         isCut = 0;
         return {wholePage(w, h)};
     }
@@ -137,7 +139,7 @@ QVector<MRectR> ScanImageSteps::detectAreas(ImvaraHelper& lib, MImage* page, int
     for (int i = 0; i < count; ++i) {
         areas.append(found.m_rectR[i]);
     }
-    qDebug() << "documents found on the page:" << count;
+    qCDebug(lcImageSteps) << "documents found on the page:" << count;
     return areas;
 }
 
@@ -146,7 +148,7 @@ MImage* ScanImageSteps::processArea(ImvaraHelper& lib, MImage* page, const MRect
 {
     MImage* image = lib.mcvCutR(page, area);
     if (!image) {
-        qWarning() << "the area could not be cut out of the page";
+        qCWarning(lcImageSteps) << "the area could not be cut out of the page";
         return nullptr;
     }
     return processCut(lib, image, isCut, settings);

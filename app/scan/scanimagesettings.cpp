@@ -1,4 +1,4 @@
-#include "thread/scanimagesettings.h"
+#include "scan/scanimagesettings.h"
 
 #include "helper/deviceinfohelper.h"
 #include "helper/inisettings.h"

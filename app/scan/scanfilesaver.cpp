@@ -1,12 +1,12 @@
-#include "thread/scanfilesaver.h"
+#include "scan/scanfilesaver.h"
 
 #include "Jpeg/cjpeg_fendo.h"
 #include "cpng/cpng.h"
 #include "hpdfoperation/hpdfoperation.h"
 
+#include <QLoggingCategory>
 #include <ofdwriter.h>
 
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -15,6 +15,8 @@
 #include <memory>
 
 namespace {
+Q_LOGGING_CATEGORY(lcFileSaver, "paginor.scan.files")
+
 // The pipeline's JPEG writer; it keeps no state, so one serves every page.
 CJpeg_Fendo m_cjpeg_scan;
 
@@ -26,7 +28,7 @@ bool writeJpeg(const unsigned char* pixels, int width, int height, int channels,
                int quality)
 {
     if (!pixels || (channels != 1 && channels != 3)) {
-        qWarning() << "no JPEG for" << channels << "channels";
+        qCWarning(lcFileSaver) << "no JPEG for" << channels << "channels";
         return false;
     }
     JPEGInfo_Fendo info;
@@ -67,7 +69,7 @@ QString reencode(ImvaraHelper* lib, const QString& jpegPath)
         }
     }
     if (!ok) {
-        qWarning() << "the JPEG could not be written anew for the PDF writer:" << jpegPath;
+        qCWarning(lcFileSaver) << "the JPEG could not be written anew for the PDF writer:" << jpegPath;
         QFile::remove(retryPath);
         return QString();
     }
@@ -85,7 +87,7 @@ bool ScanFileSaver::savePng(const unsigned char* pixels, int width, int height, 
                             const QString& path)
 {
     if (!pixels || (channels != 1 && channels != 3)) {
-        qWarning() << "no PNG for" << channels << "channels";
+        qCWarning(lcFileSaver) << "no PNG for" << channels << "channels";
         return false;
     }
     pic_data data;
@@ -119,7 +121,8 @@ bool ScanFileSaver::savePdf(ImvaraHelper* lib, const QString& jpegPath, const QS
     if (first == 0) {
         return true;
     }
-    qWarning() << "the PDF writer refused" << jpegPath << "with" << first << "; trying a new JPEG of it";
+    qCWarning(lcFileSaver) << "the PDF writer refused" << jpegPath << "with" << first
+                           << "; trying a new JPEG of it";
     writer.deletePDF();
     const QString retryPath = reencode(lib, jpegPath);
     if (retryPath.isEmpty()) {
@@ -129,7 +132,7 @@ bool ScanFileSaver::savePdf(ImvaraHelper* lib, const QString& jpegPath, const QS
     const int second = writer.jpeg2pdf(retry.constData(), pdf.constData(), HPDF_PAGE_SIZE_A4, true, true);
     QFile::remove(retryPath);
     if (second != 0) {
-        qWarning() << "the PDF writer refused the new JPEG too with" << second;
+        qCWarning(lcFileSaver) << "the PDF writer refused the new JPEG too with" << second;
         writer.deletePDF();
         return false;
     }
@@ -140,12 +143,12 @@ bool ScanFileSaver::saveOfd(const QString& jpegPath, const QString& ofdPath)
 {
     const QImage image(jpegPath);
     if (image.isNull()) {
-        qWarning("failed to load image\n");
+        qCWarning(lcFileSaver, "failed to load image\n");
         return false;
     }
     ofd::Writer writer;
     if (!writer.createFromImages(ofdPath, QVector<QImage>{image}, 20.0f, 20.0f)) {
-        qWarning("Failed to create OFD file");
+        qCWarning(lcFileSaver, "Failed to create OFD file");
         return false;
     }
     return true;

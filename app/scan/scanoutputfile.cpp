@@ -1,15 +1,17 @@
-#include "thread/scanoutputfile.h"
+#include "scan/scanoutputfile.h"
 
 #include "helper/noreplacefile.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <sys/stat.h>
 
 namespace {
+Q_LOGGING_CATEGORY(lcOutputFile, "paginor.scan.outputfile")
+
 // Beyond this many numbered names the folder is not one a person manages.
 constexpr int kMaxCounter = 100000;
 constexpr qint64 kCopyChunk = 1 << 20;
@@ -28,11 +30,11 @@ bool copyInto(const QString& source, const QString& target)
     QFile in(source);
     QFile out(target);
     if (!in.open(QIODevice::ReadOnly)) {
-        qWarning() << "cannot read" << source << in.errorString();
+        qCWarning(lcOutputFile) << "cannot read" << source << in.errorString();
         return false;
     }
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        qWarning() << "cannot create" << target << out.errorString();
+        qCWarning(lcOutputFile) << "cannot create" << target << out.errorString();
         return false;
     }
     bool ok = true;
@@ -43,7 +45,7 @@ bool copyInto(const QString& source, const QString& target)
     ok = ok && out.flush();
     out.close();
     if (!ok || out.error() != QFileDevice::NoError) {
-        qWarning() << "cannot copy" << source << "to" << target << out.errorString();
+        qCWarning(lcOutputFile) << "cannot copy" << source << "to" << target << out.errorString();
         out.remove();
         return false;
     }
@@ -99,7 +101,7 @@ bool ScanOutputFile::bringIntoFolder()
 bool ScanOutputFile::publish()
 {
     if (m_temporaryPath.isEmpty() || !QFileInfo::exists(m_temporaryPath)) {
-        qWarning() << "nothing was written for" << m_baseName << m_suffix;
+        qCWarning(lcOutputFile) << "nothing was written for" << m_baseName << m_suffix;
         return false;
     }
     if (!bringIntoFolder()) {
@@ -112,6 +114,11 @@ bool ScanOutputFile::publish()
     }
     m_temporaryPath.clear();
     return true;
+}
+
+QByteArray ScanOutputFile::ending(const QByteArray& path, int n)
+{
+    return n < 0 ? QByteArray() : path.right(n + 1);
 }
 
 QString ScanOutputFile::keep(const QString& sourcePath, const QString& folder, const QString& baseName,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "imvarahelper/imvarahelper.h"
-#include "thread/scanimagesettings.h"
+#include "scan/scanimagesettings.h"
 
 #include <QString>
 #include <QVector>

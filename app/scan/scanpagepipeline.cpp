@@ -1,26 +1,26 @@
-#include "thread/scanpagepipeline.h"
+#include "scan/scanpagepipeline.h"
 
 #include "helper/globalhelper.h"
-#include "thread/getscannerinfothread.h"
-#include "thread/scanfilesaver.h"
-#include "thread/scanimagesteps.h"
-#include "thread/scannertmpfolder.h"
-#include "thread/scanoutputfile.h"
+#include "scan/scanfilesaver.h"
+#include "scan/scanimagesteps.h"
+#include "scan/scannertmpfolder.h"
+#include "scan/scanoutputfile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 
-#include <memory>
 #include <new>
 #include <utility>
 
 // The user's texts are the scanner worker's messages and are translated in its context.
 
 namespace {
+Q_LOGGING_CATEGORY(lcPipeline, "paginor.scan.pipeline")
+
 void swapRedBlue(unsigned char* pixels, qint64 pixelCount)
 {
     unsigned char* const end = pixels + 3 * pixelCount;
@@ -60,12 +60,12 @@ int ScanPagePipeline::run(const unsigned char* data, int nSize, int w, int h, in
 bool ScanPagePipeline::take(const unsigned char* data, int nSize, int w, int h, int nBpp, int nDPI)
 {
     if (nSize <= 0 || !data) {
-        qDebug() << "a page without data is not saved, size" << nSize;
+        qCDebug(lcPipeline) << "a page without data is not saved, size" << nSize;
         return false;
     }
     if (w <= 0 || h <= 0 || (nBpp != 1 && nBpp != 3) || qint64(w) * h * nBpp > nSize) {
-        qWarning() << "a page the pipeline cannot read:" << w << "x" << h << "bytes per pixel" << nBpp
-                   << "size" << nSize;
+        qCWarning(lcPipeline) << "a page the pipeline cannot read:" << w << "x" << h << "bytes per pixel"
+                              << nBpp << "size" << nSize;
         fail(QCoreApplication::translate(
                  "GetScannerInfoThread",
                  "The scanned page could not be processed: the scanner delivered %1 x %2 "
@@ -118,7 +118,8 @@ void ScanPagePipeline::preparePage()
 {
     m_config = ScanImageSettings::defaultDeviceConfig();
     if (m_config.isEmpty()) {
-        qWarning() << "no default device in the device store; the page is saved with the default choices";
+        qCWarning(lcPipeline)
+            << "no default device in the device store; the page is saved with the default choices";
     }
     m_page = ScanImageSettings::readPage(m_config);
     m_scanFolder = GlobalHelper::getScanFolder();
@@ -187,7 +188,7 @@ int ScanPagePipeline::processWithLibrary()
 
 int ScanPagePipeline::processWithoutLibrary()
 {
-    qWarning() << "the image library is not available: the page is saved whole, as scanned";
+    qCWarning(lcPipeline) << "the image library is not available: the page is saved whole, as scanned";
     AreaImage area;
     area.pixels = m_pixels.data();
     area.width = m_width;
@@ -223,8 +224,7 @@ ScanPagePipeline::Outcome ScanPagePipeline::saveArea(int index, AreaImage& area)
     }
     // The writer is chosen by the last three characters of the file's path.
     const QByteArray path = QFile::encodeName(m_nameFolder + baseName + QLatin1Char('.') + m_page.format);
-    const std::unique_ptr<char[]> ending(GetScannerInfoThread::substrend(path.constData(), 2));
-    return saveImageFile(baseName, QFile::decodeName(ending.get()), area);
+    return saveImageFile(baseName, QFile::decodeName(ScanOutputFile::ending(path, 2)), area);
 }
 
 ScanPagePipeline::Outcome ScanPagePipeline::saveImageFile(const QString& baseName, const QString& kind,
@@ -255,7 +255,7 @@ ScanPagePipeline::Outcome ScanPagePipeline::saveImageFile(const QString& baseNam
         fail(folderFailureText());
         return Outcome::Failed;
     }
-    qDebug() << "saved" << file.publishedPath();
+    qCDebug(lcPipeline) << "saved" << file.publishedPath();
     return Outcome::Saved;
 }
 
@@ -266,7 +266,7 @@ ScanPagePipeline::Outcome ScanPagePipeline::saveDocument(int index, AreaImage& a
     // removed with everything in it when the area is done, whatever happened.
     QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/paginor-scan-XXXXXX"));
     if (!temporary.isValid()) {
-        qWarning() << "no private temporary folder:" << temporary.errorString();
+        qCWarning(lcPipeline) << "no private temporary folder:" << temporary.errorString();
         fail(QCoreApplication::translate(
                  "GetScannerInfoThread",
                  "The scanned page could not be saved: no temporary folder could be made in \"%1\".")
@@ -288,7 +288,7 @@ ScanPagePipeline::Outcome ScanPagePipeline::saveDocument(int index, AreaImage& a
              : ScanFileSaver::saveOfd(jpegPath, document.temporaryPath())) &&
         document.publish();
     if (written) {
-        qDebug() << "saved" << document.publishedPath();
+        qCDebug(lcPipeline) << "saved" << document.publishedPath();
         return Outcome::Saved;
     }
     // The scanned page is never lost with its document: it stays as a JPEG.
@@ -307,7 +307,7 @@ ScanPagePipeline::Outcome ScanPagePipeline::saveDocument(int index, AreaImage& a
 
 void ScanPagePipeline::fail(const QString& message)
 {
-    qWarning().noquote() << message;
+    qCWarning(lcPipeline).noquote() << message;
     if (m_listener.failed) {
         m_listener.failed(message);
     }

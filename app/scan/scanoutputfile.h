@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // One file of a scan on its way into the scan folder. The writer fills a
@@ -33,6 +34,10 @@ public:
     // False leaves no part of it in the scan folder.
     bool publish();
     QString publishedPath() const { return m_publishedPath; }
+
+    // The last n + 1 bytes of path (all of it when shorter): the ending that
+    // chooses the writer of a scan's file.
+    static QByteArray ending(const QByteArray& path, int n);
 
     // Copies or moves an existing file into the scan folder under the first
     // free name of the rule; the published path, or empty on failure.

@@ -1,0 +1,305 @@
+#include "scanpageloop.h"
+
+#include <QLoggingCategory>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+namespace {
+Q_LOGGING_CATEGORY(lcPageLoop, "braviksdk.pageloop")
+
+// How long one wait for a non-blocking backend lasts before the loop looks
+// for a cancel and reads again.
+constexpr int kSelectWaitMs = 200;
+} // namespace
+
+void ScanPageLoop::attach(SANE_Handle handle)
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    m_handle = handle;
+    m_phase = Phase::Idle;
+}
+
+void ScanPageLoop::detach()
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    m_handle = nullptr;
+    m_phase = Phase::Idle;
+}
+
+void ScanPageLoop::cancel()
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    m_bCancelRequested = true;
+    if (m_handle && m_phase == Phase::Acquiring) {
+        qCDebug(lcPageLoop) << "cancel reaches the device";
+        sane_cancel(m_handle);
+    } else {
+        qCDebug(lcPageLoop) << "cancel recorded; no frame is being acquired";
+    }
+}
+
+bool ScanPageLoop::enterAcquiring()
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    if (m_bCancelRequested) {
+        return false;
+    }
+    m_phase = Phase::Acquiring;
+    return true;
+}
+
+void ScanPageLoop::leaveAcquiring()
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    m_phase = Phase::Idle;
+}
+
+void ScanPageLoop::run(DevScanReciveCallback image, ScanResultCallback status, int nDpi, bool oneSheet)
+{
+    g_DevRecvFun = image;
+    m_statusFun = status;
+    m_bReported = false;
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        // A cancel belongs to the scan it was asked during.
+        m_bCancelRequested = false;
+        if (!m_handle) {
+            qCWarning(lcPageLoop) << "scan without an open device";
+        }
+    }
+    if (!m_handle) {
+        reportStatus(SANE_STATUS_INVAL);
+        return;
+    }
+    do_scan(nDpi, oneSheet);
+}
+
+void ScanPageLoop::do_scan(int nDpi, bool oneSheet)
+{
+    PageBuffer page;
+    int nPages = 0;
+    for (;;) {
+        if (!enterAcquiring()) {
+            reportStatus(SANE_STATUS_CANCELLED);
+            break;
+        }
+        SANE_Status status = sane_start(m_handle);
+        qCDebug(lcPageLoop) << "sane_start returns" << status << "for page" << nPages + 1;
+        if (cancelRequested()) {
+            leaveAcquiring();
+            reportStatus(SANE_STATUS_CANCELLED);
+            break;
+        }
+        if ((status == SANE_STATUS_NO_DOCS && nPages > 0) || status == SANE_STATUS_EOF) {
+            leaveAcquiring();
+            break;
+        }
+        if (status != SANE_STATUS_GOOD) {
+            leaveAcquiring();
+            reportStatus(status);
+            break;
+        }
+        // SANE grants the I/O mode of a frame only once it has started.
+        prepareIo();
+        status = read_it(page, nDpi);
+        if (cancelRequested()) {
+            // Whatever the device answered after a cancel, the user asked for it.
+            reportStatus(SANE_STATUS_CANCELLED);
+            break;
+        }
+        if (status == SANE_STATUS_NO_DOCS && nPages > 0) {
+            break;
+        }
+        if (status != SANE_STATUS_GOOD && status != SANE_STATUS_EOF) {
+            reportStatus(status);
+            break;
+        }
+        ++nPages;
+        if (oneSheet) {
+            break;
+        }
+    }
+    leaveAcquiring();
+    sane_cancel(m_handle);
+    m_bNonBlocking = false;
+    m_nSelectFd = -1;
+    qCDebug(lcPageLoop) << "scan ended after" << nPages << "pages";
+}
+
+// One sheet: each of its frames up to the last, then the page to the
+// callback. EOF for a delivered page; any other status drops it.
+SANE_Status ScanPageLoop::read_it(PageBuffer& page, int nDpi)
+{
+    for (bool first = true;; first = false) {
+        SANE_Parameters params;
+        SANE_Status status = sane_get_parameters(m_handle, &params);
+        if (status != SANE_STATUS_GOOD) {
+            leaveAcquiring();
+            return status;
+        }
+        qCDebug(lcPageLoop) << "frame of" << params.pixels_per_line << "pixels," << params.bytes_per_line
+                            << "bytes per line," << params.lines << "lines, depth" << params.depth << "format"
+                            << params.format << (params.last_frame ? "(last)" : "");
+        if (params.pixels_per_line < 1 || params.lines < 1) {
+            leaveAcquiring();
+            return SANE_STATUS_INVAL;
+        }
+        status = first ? page.start(params) : page.startNextFrame(params);
+        if (status == SANE_STATUS_GOOD) {
+            status = readFrame(page);
+        }
+        if (status != SANE_STATUS_EOF) {
+            leaveAcquiring();
+            qCWarning(lcPageLoop) << "page dropped after" << page.frameLines()
+                                  << "lines of a frame:" << sane_strstatus(status);
+            return status;
+        }
+        if (params.last_frame) {
+            break;
+        }
+        // The next colour frame of the same sheet.
+        if (cancelRequested()) {
+            leaveAcquiring();
+            return SANE_STATUS_CANCELLED;
+        }
+        status = sane_start(m_handle);
+        if (status != SANE_STATUS_GOOD) {
+            leaveAcquiring();
+            qCWarning(lcPageLoop) << "page dropped: the next frame did not start:" << sane_strstatus(status);
+            return status;
+        }
+        prepareIo();
+    }
+    leaveAcquiring();
+    page.whitenRest();
+    const int height = page.completeLines();
+    if (g_DevRecvFun) {
+        g_DevRecvFun(page.data(), static_cast<int>(page.rowBytes() * static_cast<size_t>(height)),
+                     page.width(), height, page.bytesPerPixel(), nDpi);
+    }
+    return SANE_STATUS_EOF;
+}
+
+// Reads one frame to its end: EOF for a frame that ended, with its data
+// complete or cut short by the device; any other status drops the page.
+SANE_Status ScanPageLoop::readFrame(PageBuffer& page)
+{
+    // The reads go to the small chunk and are copied into the page from there:
+    // a read straight into the large page would keep the backend's pipe
+    // waiting while the kernel writes to memory far from the cache.
+    while (!page.isComplete()) {
+        if (cancelRequested()) {
+            return SANE_STATUS_CANCELLED;
+        }
+        SANE_Int length = 0;
+        const SANE_Status status = readChunk(page.chunk(), page.chunkBytes(), length);
+        if (status == SANE_STATUS_EOF) {
+            break;
+        }
+        if (status != SANE_STATUS_GOOD) {
+            return status;
+        }
+        if (length <= 0) {
+            // A blocking read that returns nothing: do not ask again at once.
+            pause();
+            continue;
+        }
+        page.append(page.chunk(), static_cast<size_t>(std::min(length, page.chunkBytes())));
+    }
+    // A device that stops sending once cancelled ends the frame early: that
+    // page is not whole.
+    if (cancelRequested() && !page.isComplete()) {
+        return SANE_STATUS_CANCELLED;
+    }
+    // The frame's own answer after its data: EOF as a rule; some backends
+    // answer an I/O error with no data, which ends the frame as well. A
+    // frame whose data is all there stays whole when a cancel meets this read.
+    SANE_Int length = 0;
+    const SANE_Status last = readChunk(page.chunk(), static_cast<SANE_Int>(page.sourceLineBytes()), length);
+    if (last == SANE_STATUS_EOF || last == SANE_STATUS_GOOD ||
+        (last == SANE_STATUS_IO_ERROR && length == 0) || (cancelRequested() && page.isComplete())) {
+        if (!page.isComplete()) {
+            qCWarning(lcPageLoop) << "frame ended after" << page.frameLines() << "lines";
+        }
+        return SANE_STATUS_EOF;
+    }
+    return last;
+}
+
+void ScanPageLoop::prepareIo()
+{
+    m_bNonBlocking = false;
+    m_nSelectFd = -1;
+    const SANE_Status status = sane_set_io_mode(m_handle, SANE_TRUE);
+    qCDebug(lcPageLoop) << "non-blocking I/O request returns" << status;
+    if (status != SANE_STATUS_GOOD) {
+        return;
+    }
+    SANE_Int fd = -1;
+    if (sane_get_select_fd(m_handle, &fd) == SANE_STATUS_GOOD && fd >= 0) {
+        m_bNonBlocking = true;
+        m_nSelectFd = fd;
+        return;
+    }
+    // Without a descriptor to wait on, a blocking read waits in the backend
+    // instead of in a loop here.
+    m_bNonBlocking = sane_set_io_mode(m_handle, SANE_FALSE) != SANE_STATUS_GOOD;
+    qCDebug(lcPageLoop) << "no select descriptor; non-blocking I/O stays" << m_bNonBlocking;
+}
+
+void ScanPageLoop::waitForData() const
+{
+    pollfd descriptor{m_nSelectFd, POLLIN, 0};
+    const int ready = poll(&descriptor, 1, kSelectWaitMs);
+    if (ready == 0 || (ready > 0 && (descriptor.revents & POLLIN)) || (ready < 0 && errno == EINTR)) {
+        return;
+    }
+    // A descriptor that reports only a hang-up or an error would wake us at
+    // once for ever; the read that follows tells what happened.
+    pause();
+}
+
+void ScanPageLoop::pause()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// In non-blocking mode a read is issued once the select descriptor says data
+// (or the end) is there, and a read without data means "not yet", never an
+// answer; a cancel ends the wait.
+SANE_Status ScanPageLoop::readChunk(SANE_Byte* chunk, SANE_Int nMax, SANE_Int& nLength) const
+{
+    for (;;) {
+        if (m_nSelectFd >= 0) {
+            waitForData();
+        }
+        nLength = 0;
+        const SANE_Status status = sane_read(m_handle, chunk, nMax, &nLength);
+        if (status != SANE_STATUS_GOOD || nLength > 0 || !m_bNonBlocking) {
+            return status;
+        }
+        if (cancelRequested()) {
+            return SANE_STATUS_CANCELLED;
+        }
+        if (m_nSelectFd < 0) {
+            pause();
+        }
+    }
+}
+
+void ScanPageLoop::reportStatus(SANE_Status status)
+{
+    if (m_bReported) {
+        return;
+    }
+    m_bReported = true;
+    qCWarning(lcPageLoop) << "scan ends with" << status << sane_strstatus(status);
+    if (m_statusFun) {
+        m_statusFun(status);
+    }
+}
