@@ -26,6 +26,8 @@ int FrameRecorder::callback(void* data, int size, int w, int h, int nFormatType)
         std::memcpy(copy.data, data, std::size_t(size));
         std::lock_guard<std::mutex> lock(r.m_mutex);
         r.m_last = copy;
+        if (r.m_first.empty())
+            r.m_first = copy;
         if (w == r.m_sizeW && h == r.m_sizeH)
             ++r.m_ofSize;
         ++r.m_frames;
@@ -44,6 +46,7 @@ void FrameRecorder::reset()
     m_otherThread = false;
     m_sizesConsistent = true;
     m_last.release();
+    m_first.release();
     m_sizeW = m_sizeH = m_ofSize = 0;
 }
 
@@ -51,6 +54,12 @@ cv::Mat FrameRecorder::lastFrame()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_last.clone();
+}
+
+cv::Mat FrameRecorder::firstFrame()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_first.clone();
 }
 
 void FrameRecorder::watchSize(int w, int h)

@@ -27,6 +27,8 @@ public:
     bool sizesConsistent() const { return m_sizesConsistent; }
     // A copy of the newest non-null frame (R, G, B) and its size.
     cv::Mat lastFrame();
+    // The first non-null frame since reset().
+    cv::Mat firstFrame();
     // Counts the frames of size w x h from now on.
     void watchSize(int w, int h);
     int watchedFrames() const { return m_ofSize; }
@@ -42,6 +44,7 @@ private:
     std::thread::id m_testThread = std::this_thread::get_id();
     std::mutex m_mutex;
     cv::Mat m_last;
+    cv::Mat m_first;
     int m_sizeW = 0;
     int m_sizeH = 0;
     std::atomic<int> m_ofSize{0};

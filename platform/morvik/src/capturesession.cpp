@@ -71,10 +71,13 @@ bool CaptureSession::runsAt(uint32_t fourcc, FrameSize size)
 CaptureSession::Newest CaptureSession::newestFrame(cv::Mat& frame, std::chrono::milliseconds timeout)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_wake.wait_for(lock, timeout, [this] { return !m_newest.empty() || m_gone || m_stopRequested; });
+    const auto fresh = [this] {
+        return !m_newest.empty() && std::chrono::steady_clock::now() - m_newestAt <= kFreshFrame;
+    };
+    m_wake.wait_for(lock, timeout, [&] { return fresh() || m_gone || m_stopRequested; });
     if (m_gone)
         return Newest::Gone;
-    if (m_newest.empty())
+    if (!fresh())
         return Newest::None;
     // The thread puts a new image in place for every frame and never writes
     // into one it handed out, so the caller may read this one at leisure.
@@ -127,8 +130,10 @@ void CaptureSession::run(std::unique_ptr<VideoStream> stream)
                 const cv::Mat preview = renderer.render(frame, m_settings.zoomStep, m_settings.cropMode);
                 {
                     std::lock_guard<std::mutex> lock(m_mutex);
-                    if (!m_changeRequested)
+                    if (!m_changeRequested) {
                         m_newest = frame;
+                        m_newestAt = std::chrono::steady_clock::now();
+                    }
                 }
                 m_wake.notify_all();
                 deliver(preview, stream->frameSize());

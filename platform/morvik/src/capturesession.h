@@ -45,8 +45,12 @@ public:
     // are no longer the newest frame from here on.
     void change(const VideoFormat& format, FrameSize size);
 
-    // The newest full frame, waiting for one at most timeout; Gone once the
-    // camera was unplugged.
+    // A frame older than this is no picture of what lies under the camera
+    // now (the camera stalled): a capture waits for a newer one.
+    static constexpr std::chrono::milliseconds kFreshFrame{1000};
+
+    // The newest full frame not older than kFreshFrame, waiting for one at
+    // most timeout; Gone once the camera was unplugged.
     Newest newestFrame(cv::Mat& frame, std::chrono::milliseconds timeout);
 
     // Whether the video runs, or is about to restart, at that setting.
@@ -72,6 +76,7 @@ private:
     VideoFormat m_format;
     FrameSize m_size;
     cv::Mat m_newest;
+    std::chrono::steady_clock::time_point m_newestAt;
     std::thread m_thread;
 };
 
