@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <memory>
@@ -41,12 +42,11 @@ bool writeJpeg(const unsigned char* pixels, int width, int height, int channels,
     return m_cjpeg_scan.saveImageToJpeg(pixels, width, height, channels * 8, file.constData(), info) == 1;
 }
 
-// The JPEG written again beside itself at the retry density and quality.
-QString reencode(ImvaraHelper* lib, const QString& jpegPath)
+// The JPEG written again at the retry density and quality, into the private
+// folder scratch: a name beside the scan could be a file of the user's.
+QString reencode(ImvaraHelper* lib, const QString& jpegPath, const QTemporaryDir& scratch)
 {
-    const QFileInfo info(jpegPath);
-    const QString retryPath =
-        info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("-retry.jpg");
+    const QString retryPath = scratch.filePath(QStringLiteral("retry.jpg"));
     QByteArray source = QFile::encodeName(jpegPath);
     const QByteArray target = QFile::encodeName(retryPath);
     bool ok = false;
@@ -124,7 +124,12 @@ bool ScanFileSaver::savePdf(ImvaraHelper* lib, const QString& jpegPath, const QS
     qCWarning(lcFileSaver) << "the PDF writer refused" << jpegPath << "with" << first
                            << "; trying a new JPEG of it";
     writer.deletePDF();
-    const QString retryPath = reencode(lib, jpegPath);
+    const QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        qCWarning(lcFileSaver) << "no private folder for a new JPEG:" << scratch.errorString();
+        return false;
+    }
+    const QString retryPath = reencode(lib, jpegPath, scratch);
     if (retryPath.isEmpty()) {
         return false;
     }

@@ -9,6 +9,7 @@
 #include "helper/deviceinfohelper.h"
 #include "helper/globalhelper.h"
 #include "listview/listviewitemdata.h"
+#include "scan/scanfilesaver.h"
 #include "thread/getscannerinfothread.h"
 
 #include <ofdreader.h>
@@ -143,6 +144,7 @@ private slots:
     void fullFolderKeepsThePage();
     void unusablePages();
     void lineartConversion();
+    void pdfRetryLeavesNeighboursAlone();
 
 private:
     QString folderFor(const QString& kind);
@@ -555,6 +557,29 @@ void TestScanPipeline::lineartConversion()
             QVERIFY(value == 0 || value == 255);
         }
     }
+}
+
+void TestScanPipeline::pdfRetryLeavesNeighboursAlone()
+{
+    // A refused PDF is tried once more from a JPEG written anew; that JPEG must
+    // not take a name in the scan folder, where a file of the user's may have it.
+    const QString folder = folderFor("retry");
+    QVERIFY(QDir().mkpath(folder));
+    const QString jpeg = folder + "/page.jpg";
+    QImage picture(64, 48, QImage::Format_RGB888);
+    picture.fill(Qt::darkCyan);
+    QVERIFY(picture.save(jpeg, "JPG"));
+    const QString neighbour = folder + "/page-retry.jpg";
+    QFile user(neighbour);
+    QVERIFY(user.open(QIODevice::WriteOnly));
+    user.write("the user's own file");
+    user.close();
+
+    // A PDF path that cannot be written makes both tries fail.
+    QVERIFY(!ScanFileSaver::savePdf(nullptr, jpeg, folder + "/missing/page.pdf"));
+    QVERIFY(user.open(QIODevice::ReadOnly));
+    QCOMPARE(user.readAll(), QByteArray("the user's own file"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"page-retry.jpg", "page.jpg"}));
 }
 
 QTEST_GUILESS_MAIN(TestScanPipeline)
