@@ -551,9 +551,17 @@ void TestMorvikV4l2::stallWhileStreaming()
     FrameRecorder& recorder = FrameRecorder::instance();
 
     g_setFaults(V4L2EMU_STALL);
-    // Long enough for the newest frame to be no picture of the desk as it is now.
-    QTest::qWait(1500);
-    const int frames = recorder.frames();
+    // Until the newest frame is no picture of the desk as it is now: frames
+    // already on their way when the camera stalled may still land on a busy machine.
+    int frames = recorder.frames();
+    for (int round = 0; round < 10; ++round) {
+        QTest::qWait(1500);
+        const int now = recorder.frames();
+        if (now == frames) {
+            break;
+        }
+        frames = now;
+    }
     QTemporaryDir folder;
     IMAGEPARAM param;
     QCOMPARE(capture(index, folder.filePath("p.jpg"), param).code, -1L);
