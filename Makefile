@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 BUILD_TEST := build-test
 
-.PHONY: all deps build build-test demo test test-sanitize run bench install clean
+.PHONY: all deps build build-test demo test test-sanitize run bench fuzz install clean
 
 all: build
 

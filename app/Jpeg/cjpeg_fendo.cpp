@@ -16,12 +16,17 @@ namespace {
 // Larger headers are refused before anything is allocated: a damaged or hostile file may claim up to
 // 65500 x 65500 pixels, which would ask for gigabytes.
 constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
+// What libjpeg may allocate for itself. A baseline picture needs a few rows of blocks; a progressive
+// or multi-scan one keeps all its coefficients, two bytes a sample: about 420 MB for an A4 colour page
+// at 1200 dpi in the usual sampling. A header that claims more fails when decompression starts, before
+// the memory is taken.
+constexpr long kMaxLibjpegMemory = 512L << 20;
 
 // What the decoding frame hands out; plain data, so a jump out of libjpeg skips no destructor.
 struct DecodedJpeg
 {
     unsigned char* pixels = nullptr;
-    unsigned char* cmykRow = nullptr;
+    unsigned char* row = nullptr;
     uint64_t width = 0;
     uint64_t height = 0;
     int components = 0;
@@ -50,6 +55,7 @@ bool decodeSteps(jpeg_decompress_struct* cinfo, JpegErrorManager* err, const uns
                  unsigned long size, int desW, DecodedJpeg* out)
 {
     jpeg_mem_src(cinfo, data, size);
+    cinfo->mem->max_memory_to_use = kMaxLibjpegMemory;
     if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) {
         return false;
     }
@@ -89,6 +95,28 @@ bool decodeSteps(jpeg_decompress_struct* cinfo, JpegErrorManager* err, const uns
     out->height = cinfo->output_height;
     out->components = cmyk ? 3 : cinfo->output_components;
     const size_t rowBytes = size_t(out->width) * size_t(out->components);
+    // One row as libjpeg hands it out; CMYK rows are converted from it, the others only pass through it
+    // first, so that a header claiming a huge picture over a few bytes, whose data runs out in the
+    // first row, never has the whole picture allocated.
+    const size_t sourceRowBytes = cmyk ? size_t(out->width) * 4 : rowBytes;
+    out->row = new (std::nothrow) unsigned char[sourceRowBytes];
+    if (!out->row) {
+        return false;
+    }
+    const bool inverted = cinfo->saw_Adobe_marker;
+    auto keepRow = [&](unsigned char* target) {
+        if (cmyk) {
+            cmykRowToRgb(out->row, target, cinfo->output_width, inverted);
+        } else {
+            std::memcpy(target, out->row, rowBytes);
+        }
+    };
+    JSAMPROW row = out->row;
+    // Once data is lost the picture is refused, so the rows after it are not worth decoding: libjpeg
+    // would go on filling in every row a damaged header claims.
+    if (jpeg_read_scanlines(cinfo, &row, 1) != 1 || err->dataLost) {
+        return false;
+    }
     // Every row is written below, and a picture that stops early is thrown away, so no fill is needed.
     out->pixels = new (std::nothrow) unsigned char[rowBytes * out->height];
     if (!out->pixels) {
@@ -96,21 +124,15 @@ bool decodeSteps(jpeg_decompress_struct* cinfo, JpegErrorManager* err, const uns
                  static_cast<unsigned long long>(out->height));
         return false;
     }
-    if (cmyk) {
-        out->cmykRow = new (std::nothrow) unsigned char[size_t(out->width) * 4];
-        if (!out->cmykRow) {
-            return false;
-        }
-    }
-    const bool inverted = cinfo->saw_Adobe_marker;
+    keepRow(out->pixels);
     while (cinfo->output_scanline < cinfo->output_height) {
         unsigned char* target = out->pixels + rowBytes * cinfo->output_scanline;
-        JSAMPROW row = cmyk ? out->cmykRow : target;
-        if (jpeg_read_scanlines(cinfo, &row, 1) != 1) {
+        row = cmyk ? out->row : target;
+        if (jpeg_read_scanlines(cinfo, &row, 1) != 1 || err->dataLost) {
             return false;
         }
         if (cmyk) {
-            cmykRowToRgb(out->cmykRow, target, cinfo->output_width, inverted);
+            keepRow(target);
         }
     }
     return !err->dataLost;
@@ -130,8 +152,8 @@ bool decodeFromMemory(const unsigned char* data, unsigned long size, int desW, D
         ok = decodeSteps(&cinfo, &err, data, size, desW, out);
     }
     jpeg_destroy_decompress(&cinfo);
-    delete[] out->cmykRow;
-    out->cmykRow = nullptr;
+    delete[] out->row;
+    out->row = nullptr;
     if (!ok) {
         delete[] out->pixels;
         out->pixels = nullptr;

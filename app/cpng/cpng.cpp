@@ -16,6 +16,14 @@ namespace {
 
 // Larger headers are refused before anything is allocated: a damaged file may claim 2^31 pixels a side.
 constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
+// The ancillary chunks whose stated length libpng allocates, and clears, before it reads them: texts,
+// colour profiles, suggested palettes, Exif data and calibrations. A 60-byte file that claims a 2 GB
+// text would cost 2 GB; the pixels do not depend on any of them, so they are skipped unread.
+// Each name with its terminating zero, as libpng takes the list.
+constexpr char kSkippedChunks[] = "iTXt\0tEXt\0zTXt\0iCCP\0sPLT\0eXIf\0pCAL\0sCAL";
+constexpr int kSkippedChunkCount = int(sizeof kSkippedChunks / 5);
+// libpng's own bound on what it allocates for one chunk, stated rather than left to its build.
+constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t(8) << 20;
 
 void pngError(png_structp png, png_const_charp message)
 {
@@ -42,6 +50,9 @@ bool decodeSteps(png_structp png, png_infop info, PngDecodeState* st)
 {
     png_init_io(png, st->file);
     png_set_sig_bytes(png, 8);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER,
+                                reinterpret_cast<png_const_bytep>(kSkippedChunks), kSkippedChunkCount);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);

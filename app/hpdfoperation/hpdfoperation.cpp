@@ -188,7 +188,8 @@ int hpdfoperation::jpeg2pdf(const char* jpeg_file_name, const char* pdf_file_nam
     }
     const QByteArray jpeg = file.readAll();
     // The PDF library takes a file that is no JPEG, or a JPEG without a frame, for an empty image
-    // without reporting an error; such a file adds no page.
+    // without reporting an error, and copies a JPEG whose data is cut short or whose frame no reader
+    // takes as if it were whole, leaving a page that viewers cannot show. Neither adds a page.
     const JpegHeader header = JpegHeader::fromJpegData(jpeg);
     if (!header.isImage) {
         qWarning("%s is not a JPEG image", jpeg_file_name);

@@ -16,8 +16,9 @@ public:
     // Adds the JPEG file as a page, its data copied unchanged. The page has the image's physical size
     // when the file states a density, else one point a pixel. Returns
     //   0   the page was added (and the document saved when multipage_saveFlag is set),
-    //   -2  the file holds no JPEG image: no page; the document keeps its pages, which the save flag
-    //       still writes,
+    //   -2  the file holds no whole JPEG image (no frame, a frame of other than 8-bit samples or of
+    //       more than 2^28 pixels, or scan data without an end): no page; the document keeps its
+    //       pages, which the save flag still writes,
     //   -4  bad arguments,
     //   -6  no document could be made,
     //   -12 an unreadable file, a library error or a failed write: the open document is discarded.

@@ -1,5 +1,8 @@
 #include "hpdfoperation/jpegheader.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 constexpr unsigned kMarker = 0xFF;
@@ -7,6 +10,8 @@ constexpr unsigned kSoi = 0xD8;
 constexpr unsigned kEoi = 0xD9;
 constexpr unsigned kSos = 0xDA;
 constexpr unsigned kApp0 = 0xE0;
+// The JPEG decoder's own limit; a header that claims more is refused there too.
+constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
 
 unsigned byteAt(const QByteArray& data, int i)
 {
@@ -23,6 +28,51 @@ unsigned wordAt(const QByteArray& data, int i)
 bool isFrame(unsigned marker)
 {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+bool isRestart(unsigned marker)
+{
+    return marker >= 0xD0 && marker <= 0xD7;
+}
+
+// From the first byte after a scan header: whether the scan data, and any further tables and scans of
+// a progressive file, end in an end-of-image marker. Inside scan data a 0xFF byte is followed by a
+// stuffed zero, a restart marker or fill bytes; any other marker ends the scan.
+bool endsInEndOfImage(const QByteArray& data, int pos)
+{
+    const char* bytes = data.constData();
+    const int size = data.size();
+    while (pos < size) {
+        const void* next = std::memchr(bytes + pos, int(kMarker), size_t(size - pos));
+        if (!next) {
+            return false;
+        }
+        pos = int(static_cast<const char*>(next) - bytes);
+        while (pos + 1 < size && byteAt(data, pos + 1) == kMarker) {
+            ++pos;
+        }
+        if (pos + 1 >= size) {
+            return false;
+        }
+        const unsigned marker = byteAt(data, pos + 1);
+        if (marker == 0 || isRestart(marker)) {
+            pos += 2;
+            continue;
+        }
+        if (marker == kEoi) {
+            return true;
+        }
+        // A segment between scans (tables, a further scan header): skip it whole.
+        if (pos + 4 > size) {
+            return false;
+        }
+        const int length = int(wordAt(data, pos + 2));
+        if (length < 2 || pos + 2 + length > size) {
+            return false;
+        }
+        pos += 2 + length;
+    }
+    return false;
 }
 
 } // namespace
@@ -54,14 +104,16 @@ JpegHeader JpegHeader::fromJpegData(const QByteArray& data)
             return header;
         }
         if (marker == kSos) {
-            header.isImage = frame;
+            header.isImage = frame && endsInEndOfImage(data, payload + length - 2);
             return header;
         }
         if (isFrame(marker) && length >= 8) {
+            const unsigned precision = byteAt(data, payload);
             const unsigned height = wordAt(data, payload + 1);
             const unsigned width = wordAt(data, payload + 3);
             const unsigned components = byteAt(data, payload + 5);
-            frame = width > 0 && height > 0 && (components == 1 || components == 3 || components == 4);
+            frame = precision == 8 && width > 0 && height > 0 && uint64_t(width) * height <= kMaxPixels &&
+                    (components == 1 || components == 3 || components == 4);
         } else if (marker == kApp0 && length >= 16 && data.mid(payload, 5) == QByteArray("JFIF", 5)) {
             const unsigned unit = byteAt(data, payload + 7);
             const double x = wordAt(data, payload + 8);

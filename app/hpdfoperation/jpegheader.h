@@ -2,10 +2,11 @@
 
 #include <QByteArray>
 
-// What the marker segments in front of a JPEG file's image data state: whether there is a frame the
-// PDF library can take (a size and 1, 3 or 4 components, followed by a scan), and the density of the
-// JFIF segment in dots per inch (dots per centimetre are converted). A unit of 0 (an aspect ratio only)
-// or a zero density states none.
+// What a JPEG file's marker segments state: whether it is a whole picture that the program's own JPEG
+// decoder would take by its header (a frame of 8-bit samples, 1, 3 or 4 components and at most 2^28
+// pixels, followed by scan data that ends in an end-of-image marker), and the density of the JFIF
+// segment in dots per inch (dots per centimetre are converted). A unit of 0 (an aspect ratio only) or
+// a zero density states none. The scan data is walked, not decoded.
 class JpegHeader
 {
 public:

@@ -1,5 +1,8 @@
 #include "Jpeg/cjpeg_fendo.h"
 
+#include "badfiles.h"
+#include "workmeter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -141,6 +144,8 @@ private slots:
     void unwritableTarget_data();
     void unwritableTarget();
     void replacesWholeFile();
+    void hugeClaimFailsFast_data();
+    void hugeClaimFailsFast();
 
 private:
     QString path(const QString& name) const { return dir->filePath(name); }
@@ -380,6 +385,33 @@ void TestJpegCodec::replacesWholeFile()
     QVERIFY(bytes.size() < 2000);
     QVERIFY(bytes.endsWith(QByteArray::fromHex("FFD9")));
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"page.jpg"});
+}
+
+void TestJpegCodec::hugeClaimFailsFast_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    // About 1 KB claiming 16000 x 16000: the rows after the data runs out are not decoded, nor is the
+    // whole picture allocated (this took 5 s and 742 MB), and a progressive file's coefficients are not
+    // allocated either.
+    QTest::newRow("baseline") << BadFiles::hugeClaimJpeg(false);
+    QTest::newRow("progressive") << BadFiles::hugeClaimJpeg(true);
+}
+
+void TestJpegCodec::hugeClaimFailsFast()
+{
+    QFETCH(QByteArray, file);
+    const QString name = path(QStringLiteral("claim.jpg"));
+    writeBytes(name, file);
+    unsigned char sentinel = 0;
+    unsigned char* decoded = &sentinel;
+    JPEGInfo_Fendo out;
+    int result = 0;
+    const WorkMeter::Cost cost = WorkMeter::measure(
+        [&] { result = codec.readBufFromJpeg(QFile::encodeName(name).constData(), &decoded, out, 0, 0); });
+    qInfo("%s", WorkMeter::describe(cost).constData());
+    QCOMPARE(result, -1);
+    QCOMPARE(decoded, &sentinel);
+    QVERIFY2(WorkMeter::within(cost, 2000, 100), WorkMeter::describe(cost).constData());
 }
 
 QTEST_GUILESS_MAIN(TestJpegCodec)

@@ -1,6 +1,8 @@
 #include "Jpeg/cjpeg_fendo.h"
 #include "hpdfoperation/hpdfoperation.h"
 
+#include "badfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -143,6 +145,10 @@ private slots:
     void rawPageSizeLimits();
     void notAJpeg_data();
     void notAJpeg();
+    void brokenJpegAddsNoPage_data();
+    void brokenJpegAddsNoPage();
+    void wholeJpegGoesInUnchanged_data();
+    void wholeJpegGoesInUnchanged();
     void unwritableTarget();
     void jpegDataIsCopiedUnchanged();
     void qpdfAcceptsTheDocument();
@@ -300,6 +306,64 @@ void TestPdfWriter::notAJpeg()
                              true, true),
              result);
     QVERIFY(!QFile::exists(path("f.pdf")));
+}
+
+void TestPdfWriter::brokenJpegAddsNoPage_data()
+{
+    QTest::addColumn<QByteArray>("jpeg");
+    // Each of these was copied into the document as a page that viewers cannot show.
+    const QByteArray good = BadFiles::jpeg(32, 24, 3);
+    QTest::newRow("cut after the scan header") << BadFiles::cutAfterScanHeader(good);
+    QTest::newRow("cut after a progressive scan header")
+        << BadFiles::cutAfterScanHeader(BadFiles::jpeg(32, 24, 3, true));
+    QTest::newRow("no end-of-image marker") << good.left(good.size() - 2);
+    QTest::newRow("precision 0") << BadFiles::withFrame(good, 0, 32, 24);
+    QTest::newRow("precision 12") << BadFiles::withFrame(good, 12, 32, 24);
+    QTest::newRow("65535 x 65535 over 32 x 24") << BadFiles::withFrame(good, 8, 65535, 65535);
+}
+
+void TestPdfWriter::brokenJpegAddsNoPage()
+{
+    QFETCH(QByteArray, jpeg);
+    QVERIFY(writeBytes(path("broken.jpg"), jpeg));
+    const QString early = makeJpeg(path("early.jpg"), 120, 100, 0, 1, 1);
+    hpdfoperation writer;
+    QCOMPARE(
+        writer.jpeg2pdf(path8(early).data(), path8(path("d.pdf")).data(), HPDF_PAGE_SIZE_A4, true, false), 0);
+    QCOMPARE(writer.jpeg2pdf(path8(path("broken.jpg")).data(), path8(path("d.pdf")).data(), HPDF_PAGE_SIZE_A4,
+                             true, true),
+             -2);
+    // The page before it is written, and it is the document's only image.
+    QCOMPARE(pageSizes(path("d.pdf")).size(), 1);
+    QCOMPARE(fileBytes(path("d.pdf")).count("/DCTDecode"), 1);
+    QCOMPARE(hpdfoperation().jpeg2pdf(path8(path("broken.jpg")).data(), path8(path("e.pdf")).data(),
+                                      HPDF_PAGE_SIZE_A4, true, true),
+             -2);
+    QVERIFY(!QFile::exists(path("e.pdf")));
+}
+
+void TestPdfWriter::wholeJpegGoesInUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("jpeg");
+    const QByteArray good = BadFiles::jpeg(64, 48, 3);
+    QTest::newRow("baseline") << good;
+    QTest::newRow("progressive") << BadFiles::jpeg(64, 48, 3, true);
+    QTest::newRow("grey") << BadFiles::jpeg(64, 48, 1);
+    // Some cameras leave bytes after the end of the image.
+    QTest::newRow("bytes after the end") << good + QByteArray(100, '\0') + "trailer";
+}
+
+void TestPdfWriter::wholeJpegGoesInUnchanged()
+{
+    QFETCH(QByteArray, jpeg);
+    QVERIFY(writeBytes(path("whole.jpg"), jpeg));
+    QCOMPARE(hpdfoperation().jpeg2pdf(path8(path("whole.jpg")).data(), path8(path("w.pdf")).data(),
+                                      HPDF_PAGE_SIZE_A4, true, true),
+             0);
+    const QVector<QSizeF> sizes = pageSizes(path("w.pdf"));
+    QCOMPARE(sizes.size(), 1);
+    QVERIFY(sameSize(sizes.first(), QSizeF(64, 48)));
+    QVERIFY(fileBytes(path("w.pdf")).contains(jpeg));
 }
 
 void TestPdfWriter::unwritableTarget()

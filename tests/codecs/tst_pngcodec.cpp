@@ -1,5 +1,8 @@
 #include "cpng/cpng.h"
 
+#include "badfiles.h"
+#include "workmeter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -130,6 +133,9 @@ private slots:
     void roundTrip();
     void writeRefuses_data();
     void writeRefuses();
+    void hugeChunkFailsFast_data();
+    void hugeChunkFailsFast();
+    void ancillaryChunksAreSkipped();
 
 private:
     QString path(const QString& name) const { return dir->filePath(name); }
@@ -325,6 +331,53 @@ void TestPngCodec::writeRefuses()
     out.rgba = reinterpret_cast<unsigned char*>(pixels.data());
     QCOMPARE(codec.write_png_file(QFile::encodeName(path(name)).constData(), &out), -1);
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestPngCodec::hugeChunkFailsFast_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    // 63 bytes whose chunk claims about 2 GB, which libpng allocated and cleared (5 to 15 s, 1.4 to
+    // 2.2 GB) before finding the file ends.
+    for (const char* type : {"iTXt", "tEXt", "zTXt", "iCCP", "sPLT", "eXIf"}) {
+        QTest::newRow(type) << BadFiles::pngWithHugeChunk(type);
+    }
+}
+
+void TestPngCodec::hugeChunkFailsFast()
+{
+    QFETCH(QByteArray, file);
+    QCOMPARE(file.size(), 63);
+    const QString name = path(QStringLiteral("chunk.png"));
+    writeBytes(name, file);
+    pic_data data;
+    int result = 0;
+    const WorkMeter::Cost cost =
+        WorkMeter::measure([&] { result = codec.decode_png(QFile::encodeName(name).constData(), &data); });
+    qInfo("%s", WorkMeter::describe(cost).constData());
+    QCOMPARE(result, -1);
+    QVERIFY(!data.rgba);
+    QVERIFY2(WorkMeter::within(cost, 2000, 50), WorkMeter::describe(cost).constData());
+}
+
+void TestPngCodec::ancillaryChunksAreSkipped()
+{
+    // Texts, a colour profile and Exif data go unread; the pixels are as they were.
+    const QByteArray plain = BadFiles::png(3, 2, 2, [](quint32 y) {
+        return y == 0 ? QByteArray::fromHex("ff000000ff000000ff") : QByteArray::fromHex("ffffff000000808080");
+    });
+    const int idat = plain.indexOf("IDAT") - 4;
+    const QByteArray withChunks = plain.left(idat) +
+                                  BadFiles::pngChunk("tEXt", QByteArray("Comment\0scan", 12)) +
+                                  BadFiles::pngChunk("iCCP", QByteArray("icc\0\0", 5) + QByteArray(40, 'x')) +
+                                  BadFiles::pngChunk("eXIf", QByteArray("MM\0*", 4)) + plain.mid(idat);
+    const QString name = path(QStringLiteral("chunks.png"));
+    writeBytes(name, withChunks);
+    pic_data data;
+    QCOMPARE(codec.decode_png(QFile::encodeName(name).constData(), &data), 0);
+    QCOMPARE(data.width, 3);
+    QCOMPARE(data.height, 2);
+    QCOMPARE(pixelsOf(data, 3).toHex(), QByteArray("ff000000ff000000ffffffff000000808080"));
+    std::free(data.rgba);
 }
 
 QTEST_GUILESS_MAIN(TestPngCodec)

@@ -2,6 +2,9 @@
 
 #include "scenes.h"
 
+#include "../codecs/badfiles.h"
+#include "../codecs/workmeter.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <QDir>
@@ -85,6 +88,10 @@ private slots:
     void existingFileIsReplacedOnlyOnRequest();
     void loadRefusesWhatIsNoPicture();
     void loadPutsTransparencyOnWhite();
+    void badPictureFailsCleanly_data();
+    void badPictureFailsCleanly();
+    void largeOrTiledPictureLoads_data();
+    void largeOrTiledPictureLoads();
     void chineseWatermarkInTheGivenColour();
     void watermarkOnGreyAndWithTheNamedFont();
     void concurrentCallsAgree();
@@ -266,6 +273,107 @@ void TestImvaraFiles::loadPutsTransparencyOnWhite()
     const cv::Mat pixels = scenes::view(loaded.get());
     QCOMPARE(pixels.at<cv::Vec3b>(10, 5), cv::Vec3b(0, 0, 200));
     QCOMPARE(pixels.at<cv::Vec3b>(10, 35), cv::Vec3b(255, 255, 255));
+}
+
+void TestImvaraFiles::badPictureFailsCleanly_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    // Headers that decode over data that does not: the decoder's empty image still said 4 channels,
+    // and putting its alpha on white crashed the program.
+    QTest::newRow("truncated RGBA PNG") << "cut.png" << BadFiles::truncatedPng(6);
+    QTest::newRow("truncated grey and alpha PNG") << "cut.png" << BadFiles::truncatedPng(4);
+    QTest::newRow("truncated RGBA TIFF")
+        << "cut.tif"
+        << BadFiles::tiff(
+               64, 64, 4, 0, [](int x, int y, int s) { return uchar(x + y * s); }, 0.5);
+    // 1,080 bytes that became a 30000 x 30000 picture (5 s, 900 MB): refused by its header.
+    QTest::newRow("RLE8 BMP claiming 30000 x 30000") << "claim.bmp" << BadFiles::rle8Bmp(30000, 30000);
+    // 63 bytes whose text chunk claims 2 GB, which the PNG decoder allocated before finding the end.
+    QTest::newRow("PNG with a 2 GB text chunk") << "text.png" << BadFiles::pngWithHugeChunk("zTXt");
+    QTest::newRow("TIFF claiming 30000 x 30000")
+        << "claim.tif"
+        << BadFiles::withTiffSize(BadFiles::tiff(16, 16, 1, 0, [](int, int, int) { return uchar(0); }), 30000,
+                                  30000);
+    QTest::newRow("JPEG claiming 65535 x 65535")
+        << "claim.jpg" << BadFiles::withFrame(BadFiles::jpeg(64, 48, 3), 8, 65535, 65535);
+}
+
+void TestImvaraFiles::badPictureFailsCleanly()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), qint64(content.size()));
+    file.close();
+    QByteArray local = QFile::encodeName(path);
+    MImage* loaded = reinterpret_cast<MImage*>(1);
+    const WorkMeter::Cost cost = WorkMeter::measure([&] { loaded = mcvLoadImage(local.data()); });
+    qInfo("%s", WorkMeter::describe(cost).constData());
+    QVERIFY(!loaded);
+    QVERIFY2(WorkMeter::within(cost, 3000, 100), WorkMeter::describe(cost).constData());
+}
+
+void TestImvaraFiles::largeOrTiledPictureLoads_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<qint64>("maxMegabytes");
+    // 261 KB, 8192 x 8192 RGBA, transparent but for a red top left corner: composed on white in
+    // place, where float copies took 55 s and 5.4 GB.
+    QTest::newRow("8192 x 8192 RGBA PNG")
+        << "large.png" << BadFiles::largeRgbaPng() << QSize(8192, 8192) << 3 << 1200ll;
+    // libtiff reads tiles; the image library refused them.
+    auto ramp = [](int x, int y, int s) { return uchar(s == 0 ? x * 7 : s == 1 ? y * 9 : 200); };
+    QTest::newRow("tiled RGB TIFF") << "tiled.tif" << BadFiles::tiff(40, 24, 3, 16, ramp) << QSize(40, 24)
+                                    << 3 << 100ll;
+    QTest::newRow("tiled grey TIFF") << "tiled.tif" << BadFiles::tiff(40, 24, 1, 16, ramp) << QSize(40, 24)
+                                     << 1 << 100ll;
+}
+
+void TestImvaraFiles::largeOrTiledPictureLoads()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QSize, size);
+    QFETCH(int, channels);
+    QFETCH(qint64, maxMegabytes);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), qint64(content.size()));
+    file.close();
+    QByteArray local = QFile::encodeName(path);
+    scenes::Image loaded;
+    const WorkMeter::Cost cost = WorkMeter::measure([&] { loaded.reset(mcvLoadImage(local.data())); });
+    qInfo("%s", WorkMeter::describe(cost).constData());
+    QVERIFY(loaded);
+    QVERIFY2(WorkMeter::within(cost, 60000, maxMegabytes), WorkMeter::describe(cost).constData());
+    QCOMPARE(QSize(loaded->width, loaded->height), size);
+    QCOMPARE(loaded->channel, channels);
+    const cv::Mat pixels = scenes::view(loaded.get());
+    if (name == "large.png") {
+        QCOMPARE(pixels.at<cv::Vec3b>(5, 5), cv::Vec3b(0, 0, 255));
+        QCOMPARE(pixels.at<cv::Vec3b>(5, 20), cv::Vec3b(255, 255, 255));
+        QCOMPARE(pixels.at<cv::Vec3b>(8000, 8000), cv::Vec3b(255, 255, 255));
+    } else {
+        // Every pixel, the padded parts of the tiles at the right and bottom edges left out.
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                if (channels == 3) {
+                    QCOMPARE(pixels.at<cv::Vec3b>(y, x), cv::Vec3b(200, uchar(y * 9), uchar(x * 7)));
+                } else {
+                    QCOMPARE(pixels.at<uchar>(y, x), uchar(x * 7));
+                }
+            }
+        }
+    }
 }
 
 void TestImvaraFiles::chineseWatermarkInTheGivenColour()

@@ -1,6 +1,9 @@
 #include "ofdreader.h"
 #include "ofdwriter.h"
 
+#include "../codecs/workmeter.h"
+#include "badpackages.h"
+
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
@@ -232,6 +235,8 @@ private slots:
     void damagedPackage_data();
     void damagedPackage();
     void handMadePackage();
+    void readerIsNotLedAstray_data();
+    void readerIsNotLedAstray();
 
 private:
     QString path(const QString& name) const { return dir->filePath(name); }
@@ -458,6 +463,109 @@ void TestOfd::handMadePackage()
     QCOMPARE(page.pixel(90, 50), qRgb(255, 0, 0));
     QCOMPARE(page.pixel(110, 50), qRgb(0, 0, 255));
     QCOMPARE(page.pixel(190, 90), qRgb(0, 0, 255));
+}
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QByteArray blackGreyPng(int side)
+{
+    QImage image(side, side, QImage::Format_Grayscale8);
+    image.fill(0);
+    return encoded(image, "PNG");
+}
+
+void TestOfd::readerIsNotLedAstray_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("pages"); // 0: refused
+    QTest::addColumn<bool>("densityless");
+    QTest::addColumn<qint64>("maxMilliseconds");
+    QTest::addColumn<qint64>("maxMegabytes");
+    // The SVG reader would load the linked file and the page would hold its pixels.
+    QTest::newRow("SVG in a JPEG part links a local picture") << "svg" << 0 << false << 10000ll << 200ll;
+    // Decoded once and shared: 256 MB, where each page decoding it again took 2 GB.
+    QTest::newRow("16384 x 16384 grey picture on 8 pages") << "large" << 8 << false << 60000ll << 1200ll;
+    QTest::newRow("1000 pages show one picture") << "many" << 1000 << false << 60000ll << 400ll;
+    // 1000 canvases of 32 MB: refused from the plan, before any pixel is decoded.
+    QTest::newRow("1000 composed pages exceed the limit") << "budget" << 0 << false << 30000ll << 200ll;
+    // Densities beyond what an int holds, or below one dot a metre: the pages state none.
+    QTest::newRow("boundary of 1e-300 mm") << "tiny" << 1 << true << 10000ll << 200ll;
+    QTest::newRow("boundary of 2.4e13 mm") << "vast" << 1 << true << 10000ll << 200ll;
+    QTest::newRow("two objects of 1e-300 mm") << "tiny2" << 1 << true << 10000ll << 200ll;
+    QTest::newRow("two objects of 2.4e13 mm") << "vast2" << 1 << true << 10000ll << 200ll;
+}
+
+void TestOfd::readerIsNotLedAstray()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, pages);
+    QFETCH(bool, densityless);
+    QFETCH(qint64, maxMilliseconds);
+    QFETCH(qint64, maxMegabytes);
+    const QByteArray small = encoded(photo(100, 50, 4), "PNG");
+    QByteArray package;
+    if (kind == "svg") {
+        const QString local = path(QStringLiteral("private.png"));
+        QVERIFY(solid(40, 30, Qt::red).save(local));
+        package = BadPackages::svgDisguisedAsJpeg(local);
+    } else if (kind == "large") {
+        package = BadPackages::package(blackGreyPng(16384), "Image_0.png", 8, {"0 0 2080.9 2080.9"});
+    } else if (kind == "many") {
+        package = BadPackages::package(blackGreyPng(2048), "Image_0.png", 1000, {"0 0 260.1 260.1"});
+    } else if (kind == "budget") {
+        package = BadPackages::package(blackGreyPng(2048), "Image_0.png", 1000,
+                                       {"0 0 260.1 260.1", "260.1 0 260.1 260.1"});
+    } else if (kind == "tiny" || kind == "vast") {
+        const QString side = kind == "tiny" ? "1e-300" : "2.4e13";
+        package = BadPackages::package(small, "Image_0.png", 1, {"0 0 " + side + " " + side});
+    } else {
+        const QString side = kind == "tiny2" ? "1e-300" : "2.4e13";
+        package = BadPackages::package(small, "Image_0.png", 1,
+                                       {"0 0 " + side + " " + side, side + " 0 " + side + " " + side});
+    }
+    QVERIFY(!package.isEmpty());
+    const QString file = path(QStringLiteral("astray.ofd"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(package), qint64(package.size()));
+    }
+
+    QVector<QImage> images{solid(3, 3, Qt::green)};
+    bool read = false;
+    const WorkMeter::Cost cost = WorkMeter::measure([&] { read = ofd::Reader().readFile(file, images); });
+    qInfo("%s", WorkMeter::describe(cost).constData());
+    QVERIFY2(WorkMeter::within(cost, maxMilliseconds, maxMegabytes), WorkMeter::describe(cost).constData());
+    if (pages == 0) {
+        QVERIFY(!read);
+        QCOMPARE(images.size(), 1);
+        QCOMPARE(images.first().size(), QSize(3, 3));
+        return;
+    }
+    QVERIFY(read);
+    QCOMPARE(images.size(), pages);
+    const QImage fresh(1, 1, QImage::Format_RGB32);
+    for (const QImage& page : qAsConst(images)) {
+        QVERIFY(!page.isNull());
+        // Pages that show one resource alone at one density share its pixels.
+        QCOMPARE(page.constBits(), images.first().constBits());
+        if (densityless) {
+            QCOMPARE(page.dotsPerMeterX(), fresh.dotsPerMeterX());
+            QCOMPARE(page.dotsPerMeterY(), fresh.dotsPerMeterY());
+        }
+    }
+    if (kind == "large") {
+        QCOMPARE(images.first().size(), QSize(16384, 16384));
+        // 16384 pixels over 2080.9 mm: 200 dpi.
+        QCOMPARE(images.first().dotsPerMeterX(), 7874);
+    }
 }
 
 QTEST_MAIN(TestOfd)

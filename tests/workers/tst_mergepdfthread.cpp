@@ -5,6 +5,8 @@
 
 #include "documentfixtures.h"
 
+#include "../codecs/badfiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -171,6 +173,9 @@ private slots:
             << QStringList{"a.jpg", "garbage.jpg"} << QStringList{"garbage.jpg"} << QStringList{};
         QTest::newRow("missing file")
             << QStringList{"a.jpg", "gone.jpg"} << QStringList{"gone.jpg"} << QStringList{"gone.jpg"};
+        // The image library crashed on it when the merge measured it.
+        QTest::newRow("truncated RGBA PNG")
+            << QStringList{"a.jpg", "cut.png"} << QStringList{"cut.png"} << QStringList{};
     }
 
     void refusedInputsWriteNothing()
@@ -186,6 +191,7 @@ private slots:
         QVERIFY(writeBytes(path("garbage.png"), QByteArray("not a picture")));
         QVERIFY(writeBytes(path("garbage.jpg"), QByteArray("not a picture either")));
         QVERIFY(writeStrayByteJpeg(path("stray.jpg"), solid(20, 20, Qt::green)));
+        QVERIFY(writeBytes(path("cut.png"), BadFiles::truncatedPng(6)));
         const QMap<QString, QByteArray> before = snapshot(dir->path());
 
         auto inFolder = [&](const QStringList& list) {

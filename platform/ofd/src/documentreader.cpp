@@ -4,20 +4,26 @@
 #include "packagearchive.h"
 #include "packagepath.h"
 #include "pagecomposer.h"
+#include "pagegeometry.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QRegularExpression>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <QtGlobal>
 
 #include <cmath>
+#include <cstring>
 
 namespace ofd {
 
 namespace {
 
 constexpr qint64 kMaxXmlSize = qint64(16) << 20;
+// All XML parts of one package together: far beyond what thousands of pages need, and a bound on the
+// parsing time of a package that repeats one large part many times.
+constexpr qint64 kMaxXmlTotal = qint64(256) << 20;
 constexpr qint64 kMaxMediaSize = qint64(256) << 20;
 constexpr qint64 kMaxImagePixels = qint64(1) << 28;
 // Deeper nesting than any OFD part needs; refusing it keeps tree building and walking off the stack's limits.
@@ -100,6 +106,45 @@ bool parseId(const QString& text, quint32& id)
     return ok;
 }
 
+// The raster formats an OFD document may carry, told by content alone: a part's name and Qt's own
+// guesses do not count, so that no other decoder (one that follows links to local files, say) ever
+// sees a part. Empty for anything else.
+QByteArray rasterFormatOf(const QByteArray& bytes)
+{
+    auto startsWith = [&](const char* magic, int length) {
+        return bytes.size() >= length && std::memcmp(bytes.constData(), magic, size_t(length)) == 0;
+    };
+    if (startsWith("\xFF\xD8\xFF", 3)) {
+        return QByteArrayLiteral("jpeg");
+    }
+    if (startsWith("\x89PNG\r\n\x1A\n", 8)) {
+        return QByteArrayLiteral("png");
+    }
+    if (startsWith("BM", 2)) {
+        return QByteArrayLiteral("bmp");
+    }
+    if (startsWith("II*\0", 4) || startsWith("MM\0*", 4)) {
+        return QByteArrayLiteral("tiff");
+    }
+    return QByteArray();
+}
+
+// A reader of exactly that format, never one that Qt picks by content.
+void restrictTo(QImageReader& reader, const QByteArray& format)
+{
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoDetectImageFormat(false);
+    reader.setFormat(format);
+}
+
+qint64 imageBytes(const QSize& size, QImage::Format format)
+{
+    const int bits =
+        format == QImage::Format_Invalid ? 32 : qMax(1, int(QImage::toPixelFormat(format).bitsPerPixel()));
+    const qint64 lineBytes = ((qint64(size.width()) * bits + 31) / 32) * 4;
+    return lineBytes * size.height();
+}
+
 } // namespace
 
 DocumentReader::DocumentReader(PackageArchive& archive) : archive(archive) {}
@@ -108,6 +153,11 @@ bool DocumentReader::loadXml(const QString& part, const QString& rootName, QDomD
 {
     QByteArray bytes;
     if (!archive.read(part, kMaxXmlSize, bytes)) {
+        return false;
+    }
+    xmlBytes += bytes.size();
+    if (xmlBytes > kMaxXmlTotal) {
+        qWarning("the XML parts of the OFD package are too large together");
         return false;
     }
     if (!withinDepth(bytes)) {
@@ -137,6 +187,7 @@ bool DocumentReader::readPages(QVector<QImage>& pages)
     if (!loadXml(names::kEntry, QStringLiteral("OFD"), ofd)) {
         return false;
     }
+    QVector<PagePlan> plan;
     const QVector<QDomElement> bodies = childrenNamed(ofd.documentElement(), QStringLiteral("DocBody"));
     for (const QDomElement& body : bodies) {
         QString documentPart;
@@ -145,18 +196,31 @@ bool DocumentReader::readPages(QVector<QImage>& pages)
             qWarning("the OFD package names no valid document root");
             return false;
         }
-        if (!readDocument(documentPart, pages)) {
+        if (!readDocument(documentPart, plan)) {
             return false;
         }
     }
-    if (pages.isEmpty()) {
+    if (plan.isEmpty()) {
         qWarning("the OFD package holds no pages");
         return false;
     }
+    if (!withinBudget(plan)) {
+        return false;
+    }
+    QVector<QImage> read;
+    read.reserve(plan.size());
+    for (PagePlan& page : plan) {
+        QImage image;
+        if (!renderPage(page, image)) {
+            return false;
+        }
+        read.append(image);
+    }
+    pages += read;
     return true;
 }
 
-bool DocumentReader::readDocument(const QString& part, QVector<QImage>& pages)
+bool DocumentReader::readDocument(const QString& part, QVector<PagePlan>& plan)
 {
     QDomDocument document;
     if (!loadXml(part, QStringLiteral("Document"), document)) {
@@ -164,14 +228,14 @@ bool DocumentReader::readDocument(const QString& part, QVector<QImage>& pages)
     }
     const QString folder = PackagePath::folderOf(part);
     const QDomElement root = document.documentElement();
-    MediaMap media;
+    MediaMap documentMedia;
     const QDomElement common = childNamed(root, QStringLiteral("CommonData"));
     for (QDomElement e = common.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (nameOf(e) != QLatin1String("PublicRes") && nameOf(e) != QLatin1String("DocumentRes")) {
             continue;
         }
         QString resPart;
-        if (!PackagePath::resolve(folder, e.text(), resPart) || !readResources(resPart, media)) {
+        if (!PackagePath::resolve(folder, e.text(), resPart) || !readResources(resPart, documentMedia)) {
             return false;
         }
     }
@@ -181,19 +245,28 @@ bool DocumentReader::readDocument(const QString& part, QVector<QImage>& pages)
         qWarning("document %s of the OFD package has no pages", qUtf8Printable(part));
         return false;
     }
+    // Pages that name the same content part are the same page; it is read once.
+    QHash<QString, PagePlan> readParts;
     for (const QDomElement& pageRef : pageRefs) {
-        QString pagePart;
-        QImage page;
-        if (!PackagePath::resolve(folder, pageRef.attribute(QStringLiteral("BaseLoc")), pagePart) ||
-            !readPage(pagePart, media, page)) {
+        PagePlan page;
+        if (!PackagePath::resolve(folder, pageRef.attribute(QStringLiteral("BaseLoc")), page.part)) {
             return false;
         }
-        pages.append(page);
+        const auto known = readParts.constFind(page.part);
+        if (known != readParts.constEnd()) {
+            plan.append(known.value());
+            continue;
+        }
+        if (!readPage(page.part, documentMedia, page)) {
+            return false;
+        }
+        readParts.insert(page.part, page);
+        plan.append(page);
     }
     return true;
 }
 
-bool DocumentReader::readResources(const QString& part, MediaMap& media)
+bool DocumentReader::readResources(const QString& part, MediaMap& found)
 {
     QDomDocument res;
     if (!loadXml(part, QStringLiteral("Res"), res)) {
@@ -219,24 +292,24 @@ bool DocumentReader::readResources(const QString& part, MediaMap& media)
                 qWarning("an image resource of %s is invalid or leaves the package", qUtf8Printable(part));
                 return false;
             }
-            media.insert(id, file);
+            found.insert(id, file);
         }
     }
     return true;
 }
 
-bool DocumentReader::readPage(const QString& part, const MediaMap& documentMedia, QImage& page)
+bool DocumentReader::readPage(const QString& part, const MediaMap& documentMedia, PagePlan& page)
 {
     QDomDocument content;
     if (!loadXml(part, QStringLiteral("Page"), content)) {
         return false;
     }
     const QDomElement root = content.documentElement();
-    MediaMap media = documentMedia;
+    MediaMap pageMedia = documentMedia;
     for (const QDomElement& pageRes : childrenNamed(root, QStringLiteral("PageRes"))) {
         QString resPart;
         if (!PackagePath::resolve(PackagePath::folderOf(part), pageRes.text(), resPart) ||
-            !readResources(resPart, media)) {
+            !readResources(resPart, pageMedia)) {
             return false;
         }
     }
@@ -247,12 +320,11 @@ bool DocumentReader::readPage(const QString& part, const MediaMap& documentMedia
         qWarning("page %s of the OFD package holds no image", qUtf8Printable(part));
         return false;
     }
-    QVector<PlacedImage> placed;
     for (const QDomElement& object : imageObjects) {
         PlacedImage item;
         quint32 id = 0;
         QVector<double> box;
-        if (!parseId(object.attribute(QStringLiteral("ResourceID")), id) || !media.contains(id) ||
+        if (!parseId(object.attribute(QStringLiteral("ResourceID")), id) || !pageMedia.contains(id) ||
             !parseNumbers(object.attribute(QStringLiteral("Boundary")), 4, box) || box[2] <= 0 ||
             box[3] <= 0) {
             qWarning("an image object of page %s has no valid resource or boundary", qUtf8Printable(part));
@@ -269,37 +341,145 @@ bool DocumentReader::readPage(const QString& part, const MediaMap& documentMedia
             item.ctm = QTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
             item.hasCtm = true;
         }
-        if (!loadImage(media.value(id), item.image)) {
+        const QString mediaPart = pageMedia.value(id);
+        if (!inspectImage(mediaPart)) {
             return false;
         }
-        placed.append(item);
+        item.pixels = media.value(mediaPart).size;
+        page.mediaParts.append(mediaPart);
+        page.objects.append(item);
     }
-    page = PageComposer::compose(placed);
-    if (page.isNull()) {
-        qWarning("page %s of the OFD package could not be composed", qUtf8Printable(part));
+    return true;
+}
+
+bool DocumentReader::inspectImage(const QString& part)
+{
+    if (media.contains(part)) {
+        return true;
+    }
+    Media item;
+    if (!archive.read(part, kMaxMediaSize, item.bytes)) {
+        return false;
+    }
+    // Resources are counted as they are read, so that many of them cannot fill the memory before
+    // the whole package is weighed.
+    mediaBytes += item.bytes.size();
+    if (mediaBytes > kMaxDecodedBytes) {
+        qWarning("the image resources of the OFD package are too large together");
+        return false;
+    }
+    item.format = rasterFormatOf(item.bytes);
+    if (item.format.isEmpty()) {
+        qWarning("image %s of the OFD package is no JPEG, PNG, BMP or TIFF picture", qUtf8Printable(part));
+        return false;
+    }
+    QBuffer buffer(&item.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    restrictTo(reader, item.format);
+    item.size = reader.size();
+    if (!item.size.isValid() || item.size.isEmpty()) {
+        qWarning("image %s of the OFD package is damaged: %s", qUtf8Printable(part),
+                 qUtf8Printable(reader.errorString()));
+        return false;
+    }
+    if (qint64(item.size.width()) * item.size.height() > kMaxImagePixels) {
+        qWarning("image %s of the OFD package is too large", qUtf8Printable(part));
+        return false;
+    }
+    item.decodedBytes = imageBytes(item.size, reader.imageFormat());
+    mediaBytes += item.decodedBytes;
+    if (mediaBytes > kMaxDecodedBytes) {
+        qWarning("the image resources of the OFD package are too large together");
+        return false;
+    }
+    media.insert(part, item);
+    return true;
+}
+
+bool DocumentReader::withinBudget(const QVector<PagePlan>& plan)
+{
+    qint64 total = mediaBytes;
+    // A resource shown alone on pages of different densities needs one copy for every density but
+    // the first.
+    QHash<QString, QSet<QPair<int, int>>> densities;
+    for (const PagePlan& page : plan) {
+        if (total > kMaxDecodedBytes) {
+            break;
+        }
+        if (page.objects.size() > 1) {
+            const QSize canvas = PageComposer::canvasSize(page.objects);
+            total += imageBytes(canvas.isValid() ? canvas : QSize(1, 1), QImage::Format_RGB32);
+            continue;
+        }
+        const PlacedImage& only = page.objects.first();
+        QSet<QPair<int, int>>& seen = densities[page.mediaParts.first()];
+        const QPair<int, int> density(PageComposer::singleDotsPerMeterX(only),
+                                      PageComposer::singleDotsPerMeterY(only));
+        if (!seen.contains(density)) {
+            if (!seen.isEmpty()) {
+                total += media.value(page.mediaParts.first()).decodedBytes;
+            }
+            seen.insert(density);
+        }
+    }
+    if (total > kMaxDecodedBytes) {
+        qWarning("the pages of the OFD package would take more than %lld bytes", kMaxDecodedBytes);
         return false;
     }
     return true;
 }
 
-bool DocumentReader::loadImage(const QString& part, QImage& image)
+bool DocumentReader::decodeImage(const QString& part, Media& item)
 {
-    QByteArray bytes;
-    if (!archive.read(part, kMaxMediaSize, bytes)) {
-        return false;
+    if (!item.image.isNull()) {
+        return true;
     }
-    QBuffer buffer(&bytes);
+    QBuffer buffer(&item.bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > kMaxImagePixels) {
-        qWarning("image %s of the OFD package is too large", qUtf8Printable(part));
-        return false;
-    }
-    image = reader.read();
-    if (image.isNull()) {
+    restrictTo(reader, item.format);
+    item.image = reader.read();
+    if (item.image.isNull() || item.image.size() != item.size) {
         qWarning("image %s of the OFD package is damaged: %s", qUtf8Printable(part),
                  qUtf8Printable(reader.errorString()));
+        item.image = QImage();
+        return false;
+    }
+    // The bytes are not needed again; the pixels are what the pages share.
+    item.bytes = QByteArray();
+    return true;
+}
+
+bool DocumentReader::renderPage(PagePlan& page, QImage& image)
+{
+    for (int i = 0; i < page.objects.size(); ++i) {
+        Media& item = media[page.mediaParts.at(i)];
+        if (!decodeImage(page.mediaParts.at(i), item)) {
+            return false;
+        }
+        page.objects[i].image = item.image;
+    }
+    if (page.objects.size() == 1) {
+        const PlacedImage& only = page.objects.first();
+        const int x = PageComposer::singleDotsPerMeterX(only);
+        const int y = PageComposer::singleDotsPerMeterY(only);
+        Media& item = media[page.mediaParts.first()];
+        // The first page to show a resource alone gives the shared image its density; later pages at
+        // that density share it, and only a page at another density takes a copy.
+        page.objects.clear();
+        if (!item.densitySet) {
+            PageGeometry::setDensity(item.image, x, y);
+            item.densitySet = true;
+        }
+        image = item.image;
+        PageGeometry::setDensity(image, x, y);
+        return true;
+    }
+    image = PageComposer::compose(page.objects);
+    page.objects.clear();
+    if (image.isNull()) {
+        qWarning("page %s of the OFD package could not be composed", qUtf8Printable(page.part));
         return false;
     }
     return true;

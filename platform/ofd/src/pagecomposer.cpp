@@ -1,5 +1,7 @@
 #include "pagecomposer.h"
 
+#include "pagegeometry.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -22,40 +24,17 @@ QSizeF shownSize(const PlacedImage& object)
     return QSizeF(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
 }
 
-bool nearlyEqual(double a, double b)
+struct Canvas
 {
-    return std::abs(a - b) <= 1e-3 * std::max(std::abs(a), std::abs(b));
-}
+    QRectF area;
+    double density = 0; // pixels a millimetre
+    QSize size;
+};
 
-bool fillsBoundary(const PlacedImage& object)
+// Where the canvas lies on the page and how fine it is. False when the objects span no area or their
+// sizes are beyond what a number can hold.
+bool planCanvas(const QVector<PlacedImage>& objects, Canvas& canvas)
 {
-    if (!object.hasCtm) {
-        return true;
-    }
-    const QTransform& t = object.ctm;
-    return t.m12() == 0 && t.m21() == 0 && t.dx() == 0 && t.dy() == 0 &&
-           nearlyEqual(t.m11(), object.boundary.width()) && nearlyEqual(t.m22(), object.boundary.height());
-}
-
-void setDensity(QImage& image, double pixelsPerMmX, double pixelsPerMmY)
-{
-    image.setDotsPerMeterX(qRound(pixelsPerMmX * 1000.0));
-    image.setDotsPerMeterY(qRound(pixelsPerMmY * 1000.0));
-}
-
-} // namespace
-
-QImage PageComposer::compose(const QVector<PlacedImage>& objects)
-{
-    if (objects.isEmpty()) {
-        return QImage();
-    }
-    if (objects.size() == 1 && fillsBoundary(objects.first())) {
-        const PlacedImage& only = objects.first();
-        QImage image = only.image;
-        setDensity(image, image.width() / only.boundary.width(), image.height() / only.boundary.height());
-        return image;
-    }
     QRectF area;
     double density = 0;
     for (const PlacedImage& object : objects) {
@@ -63,19 +42,39 @@ QImage PageComposer::compose(const QVector<PlacedImage>& objects)
         const QSizeF shown = shownSize(object);
         if (shown.width() > 0 && shown.height() > 0) {
             density = std::max(
-                {density, object.image.width() / shown.width(), object.image.height() / shown.height()});
+                {density, object.pixels.width() / shown.width(), object.pixels.height() / shown.height()});
         }
-    }
-    if (density <= 0 || area.isEmpty()) {
-        return QImage();
     }
     const double width = area.width() * density;
     const double height = area.height() * density;
+    if (!(density > 0) || area.isEmpty() || !std::isfinite(density) || !std::isfinite(width) ||
+        !std::isfinite(height) || !(width * height > 0)) {
+        return false;
+    }
     const double scale = std::min({1.0, std::sqrt(kMaxCanvasPixels / (width * height)),
                                    kMaxCanvasSide / width, kMaxCanvasSide / height});
-    density *= scale;
-    QImage canvas(std::max(1, int(std::lround(width * scale))), std::max(1, int(std::lround(height * scale))),
-                  QImage::Format_RGB32);
+    canvas.area = area;
+    canvas.density = density * scale;
+    canvas.size = QSize(int(std::clamp(std::round(width * scale), 1.0, kMaxCanvasSide)),
+                        int(std::clamp(std::round(height * scale), 1.0, kMaxCanvasSide)));
+    return true;
+}
+
+} // namespace
+
+QSize PageComposer::canvasSize(const QVector<PlacedImage>& objects)
+{
+    Canvas canvas;
+    return planCanvas(objects, canvas) ? canvas.size : QSize();
+}
+
+QImage PageComposer::compose(const QVector<PlacedImage>& objects)
+{
+    Canvas plan;
+    if (objects.isEmpty() || !planCanvas(objects, plan)) {
+        return QImage();
+    }
+    QImage canvas(plan.size, QImage::Format_RGB32);
     if (canvas.isNull()) {
         return QImage();
     }
@@ -84,8 +83,8 @@ QImage PageComposer::compose(const QVector<PlacedImage>& objects)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const PlacedImage& object : objects) {
         painter.save();
-        painter.scale(density, density);
-        painter.translate(-area.topLeft());
+        painter.scale(plan.density, plan.density);
+        painter.translate(-plan.area.topLeft());
         painter.setClipRect(object.boundary);
         painter.translate(object.boundary.topLeft());
         painter.setTransform(object.hasCtm
@@ -96,8 +95,19 @@ QImage PageComposer::compose(const QVector<PlacedImage>& objects)
         painter.restore();
     }
     painter.end();
-    setDensity(canvas, canvas.width() / area.width(), canvas.height() / area.height());
+    PageGeometry::setDensity(canvas, PageGeometry::dotsPerMeter(canvas.width(), plan.area.width()),
+                             PageGeometry::dotsPerMeter(canvas.height(), plan.area.height()));
     return canvas;
+}
+
+int PageComposer::singleDotsPerMeterX(const PlacedImage& object)
+{
+    return PageGeometry::dotsPerMeter(object.pixels.width(), shownSize(object).width());
+}
+
+int PageComposer::singleDotsPerMeterY(const PlacedImage& object)
+{
+    return PageGeometry::dotsPerMeter(object.pixels.height(), shownSize(object).height());
 }
 
 } // namespace ofd

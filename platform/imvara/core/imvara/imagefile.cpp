@@ -2,6 +2,9 @@
 
 #include "imvara/atomicfile.h"
 #include "imvara/densitytags.h"
+#include "imvara/imageheader.h"
+#include "imvara/pngchunks.h"
+#include "imvara/tiffreader.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -13,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace imvara {
@@ -20,6 +24,8 @@ namespace imvara {
 namespace {
 
 constexpr int kDefaultQuality = 80;
+// The codecs' own limit: a header that claims more is refused before its decoder allocates the pixels.
+constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
 
 enum class Format
 {
@@ -75,28 +81,43 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
     return !in.bad();
 }
 
-// Puts an image with an alpha channel on white paper, the way a viewer shows it.
+// Puts an 8-bit image with an alpha channel (grey and alpha, or blue, green, red and alpha) on white
+// paper, the way a viewer shows it: colour x alpha / 255 + (255 - alpha), in 8-bit arithmetic. The
+// work goes a row at a time into the result, so the peak is the decoded image, its colour part and
+// a few rows.
 cv::Mat onWhite(const cv::Mat& image)
 {
-    std::vector<cv::Mat> planes;
-    cv::split(image, planes);
-    cv::Mat alpha;
-    planes.back().convertTo(alpha, CV_32F, 1.0 / 255.0);
-    planes.pop_back();
-    cv::Mat colour;
-    cv::merge(planes, colour);
-    colour.convertTo(colour, CV_32F);
+    CV_Assert(image.depth() == CV_8U && (image.channels() == 2 || image.channels() == 4));
+    const int colours = image.channels() - 1;
+    const int type = CV_MAKETYPE(CV_8U, colours);
+    cv::Mat out(image.size(), type);
+    cv::Mat colour(1, image.cols, type);
+    cv::Mat alpha(1, image.cols, CV_8UC1);
     cv::Mat weight;
-    cv::merge(std::vector<cv::Mat>(planes.size(), alpha), weight);
-    const cv::Mat white(colour.size(), colour.type(), cv::Scalar::all(255.0));
-    const cv::Mat blended = white + (colour - white).mul(weight);
-    cv::Mat out;
-    blended.convertTo(out, CV_8U);
+    cv::Mat paper;
+    const std::vector<int> split =
+        colours == 3 ? std::vector<int>{0, 0, 1, 1, 2, 2, 3, 3} : std::vector<int>{0, 0, 1, 1};
+    for (int y = 0; y < image.rows; ++y) {
+        const cv::Mat row = image.row(y);
+        cv::Mat parts[] = {colour, alpha};
+        cv::mixChannels(&row, 1, parts, 2, split.data(), split.size() / 2);
+        if (colours == 3)
+            cv::cvtColor(alpha, weight, cv::COLOR_GRAY2BGR);
+        else
+            weight = alpha;
+        cv::Mat target = out.row(y);
+        cv::multiply(colour, weight, target, 1.0 / 255.0);
+        cv::subtract(cv::Scalar::all(255), weight, paper);
+        cv::add(target, paper, target);
+    }
     return out;
 }
 
 cv::Mat toEightBitGreyOrColour(cv::Mat image)
 {
+    // A decoder that fails may still hand back an empty image of the type it meant to fill.
+    if (image.empty() || image.dims != 2)
+        return {};
     if (image.depth() == CV_16U)
         image.convertTo(image, CV_8U, 1.0 / 257.0);
     if (image.depth() != CV_8U)
@@ -113,6 +134,35 @@ cv::Mat toEightBitGreyOrColour(cv::Mat image)
     }
 }
 
+bool headerWithinLimit(const std::vector<uint8_t>& bytes, Format format)
+{
+    uint64_t width = 0;
+    uint64_t height = 0;
+    bool known = false;
+    switch (format) {
+    case Format::Jpeg:
+        known = jpegHeaderSize(bytes, width, height);
+        break;
+    case Format::Png:
+        known = pngHeaderSize(bytes, width, height);
+        break;
+    case Format::Bmp:
+        known = bmpHeaderSize(bytes, width, height);
+        break;
+    case Format::Tiff:
+    case Format::Unknown:
+        return false;
+    }
+    if (!known)
+        return false;
+    if (width * height > kMaxPixels) {
+        qWarning("a picture of %llu x %llu pixels is refused", static_cast<unsigned long long>(width),
+                 static_cast<unsigned long long>(height));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 cv::Mat loadImageFile(const std::string& path)
@@ -125,12 +175,19 @@ cv::Mat loadImageFile(const std::string& path)
         qWarning("%s is not a JPEG, PNG, BMP or TIFF file", path.c_str());
         return {};
     }
-    // JPEG and BMP carry no transparency; decoding them as they are lets a
-    // JPEG's orientation be applied. PNG and TIFF are read whole so that
-    // transparency can be put on white rather than dropped.
-    const int flags =
-        (format == Format::Jpeg || format == Format::Bmp) ? cv::IMREAD_ANYCOLOR : cv::IMREAD_UNCHANGED;
-    cv::Mat image = toEightBitGreyOrColour(cv::imdecode(bytes, flags));
+    cv::Mat image;
+    if (format == Format::Tiff) {
+        // libtiff itself reads every layout, tiles included, and checks the size before it allocates.
+        image = readTiff(bytes, kMaxPixels);
+    } else if (headerWithinLimit(bytes, format)) {
+        // JPEG and BMP carry no transparency; decoding them as they are lets a
+        // JPEG's orientation be applied. PNG is read whole so that
+        // transparency can be put on white rather than dropped.
+        if (format == Format::Png)
+            image = toEightBitGreyOrColour(cv::imdecode(pngPixelChunks(bytes), cv::IMREAD_UNCHANGED));
+        else
+            image = toEightBitGreyOrColour(cv::imdecode(bytes, cv::IMREAD_ANYCOLOR));
+    }
     if (image.empty())
         qWarning("%s does not decode", path.c_str());
     return image;

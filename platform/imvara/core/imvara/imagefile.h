@@ -9,7 +9,8 @@ namespace imvara {
 // A JPEG, PNG, BMP or TIFF file as an 8-bit grey or blue, green, red image;
 // the format is told by the file's content, and no other decoder is ever
 // run. Transparent parts are put on white, 16-bit samples reduced to 8.
-// Empty when the file is missing, damaged or of another format.
+// Empty when the file is missing, damaged, of another format, or claims
+// more than 2^28 pixels (refused from its header, before decoding).
 cv::Mat loadImageFile(const std::string& path);
 
 // Writes the format the path's suffix names (jpg, jpeg, png, bmp, tif, tiff,

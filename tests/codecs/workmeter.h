@@ -1,0 +1,71 @@
+#pragma once
+
+// What one piece of work cost: wall time and how far the process's resident memory rose above where
+// it stood when the work began. Tests use it only as a guard against runaway work on bad files, with
+// limits far above what the work needs; normal files are never timed.
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QtGlobal>
+
+#include <utility>
+
+namespace WorkMeter {
+
+struct Cost
+{
+    qint64 milliseconds = 0;
+    // -1 when the kernel does not let the peak be reset, so no figure can be had.
+    qint64 peakMegabytes = -1;
+};
+
+// A "VmHWM:" or "VmRSS:" line of /proc/self/status, in kilobytes.
+inline qint64 statusKilobytes(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key)) {
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLongLong();
+        }
+    }
+    return -1;
+}
+
+// Sets the peak back to the present resident size.
+inline bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+template <typename Work> Cost measure(Work&& work)
+{
+    const bool peakReset = resetPeak();
+    const qint64 before = statusKilobytes("VmRSS:");
+    QElapsedTimer timer;
+    timer.start();
+    std::forward<Work>(work)();
+    Cost cost;
+    cost.milliseconds = timer.elapsed();
+    const qint64 peak = statusKilobytes("VmHWM:");
+    if (peakReset && before >= 0 && peak >= 0) {
+        cost.peakMegabytes = qMax<qint64>(0, peak - before) / 1024;
+    }
+    return cost;
+}
+
+inline QByteArray describe(const Cost& cost)
+{
+    return QByteArray::number(cost.milliseconds) + " ms, " + QByteArray::number(cost.peakMegabytes) + " MB";
+}
+
+// Holds when the work stayed within both limits (a memory figure that cannot be had passes).
+inline bool within(const Cost& cost, qint64 milliseconds, qint64 megabytes)
+{
+    return cost.milliseconds <= milliseconds && cost.peakMegabytes <= megabytes;
+}
+
+} // namespace WorkMeter
