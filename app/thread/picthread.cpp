@@ -98,6 +98,7 @@ void PicThread::run()
         const QImage image = renderThumbnail(path, &hasResult);
         if (hasResult) {
             emit SignalSetPic(image, num);
+            emit SignalSetPicOfFile(image, num, path);
         }
         mpathList.removeFirst();
         ++mstart;

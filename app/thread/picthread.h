@@ -31,6 +31,9 @@ public slots:
 
 signals:
     void SignalSetPic(QImage pix, int num);
+    // The same thumbnail with the file it was rendered from, so that a
+    // receiver whose rows moved since the request can tell whose it is.
+    void SignalSetPicOfFile(QImage pix, int num, QString path);
 
 protected:
     void run() override;

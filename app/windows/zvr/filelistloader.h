@@ -1,0 +1,28 @@
+#pragma once
+
+#include "filelistentry.h"
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+// Lists the scan folder for the file list page. Every function reads the
+// disk and is meant for a worker thread (the page runs load() through
+// QtConcurrent); none touches a widget, an icon or a pixmap.
+class FileListLoader
+{
+public:
+    // "sort" and "sortType" of the settings: 1 type, 2 time, 3 size, anything else name;
+    // 0 ascending, anything else descending.
+    static QDir::SortFlags sortFlags(int sort, int sortType);
+    // The absolute path of every regular file (hidden included, links and
+    // sub-folders left out), in the order of the sort settings.
+    static QStringList listFolder(const QString& folderPath, int sort, int sortType);
+    // Only these suffixes are listed, compared case-sensitively.
+    static bool isListedPath(const QString& path);
+    static FileListEntry readEntry(const QString& path);
+    static FileListListing load(const QString& folderPath, int sort, int sortType);
+
+private:
+    FileListLoader() = delete;
+};

@@ -1,0 +1,3 @@
+#include "filelistlogging.h"
+
+Q_LOGGING_CATEGORY(lcFileList, "paginor.filelist")

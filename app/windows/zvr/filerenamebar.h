@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class LLineEdit;
+class QPushButton;
+
+// The bar over the file list that renames the selected files to one base
+// name and a running number. It keeps the base name clean as it is typed:
+// at most 250 bytes, and without characters a file name must not hold.
+class FileRenameBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FileRenameBar(QWidget* parent = nullptr);
+
+    // The longest base name in bytes of the local 8-bit encoding.
+    static constexpr int kMaxNameBytes = 250;
+    // text without leading blanks and without the characters a base name must
+    // not hold, cut to kMaxNameBytes.
+    static QString cleanName(const QString& text);
+    // The base name the files get: the field's text, trimmed.
+    QString baseName() const;
+
+    void showBar();
+    void hideBar();
+    bool isShown() const;
+
+    LLineEdit* fileNameText = nullptr;
+    LLineEdit* fileNameNoText = nullptr;
+    QPushButton* cancelRenameBtn = nullptr;
+    QPushButton* renameBtn = nullptr;
+
+public slots:
+    void slotFileNameTextChanged(const QString& text);
+};

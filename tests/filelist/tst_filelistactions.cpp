@@ -1,0 +1,676 @@
+// The context menus and every file action of the file list page, on a real
+// scan folder: combining, renaming, exporting, deleting, and handing files
+// to the desktop (a fake "gio" on PATH, URL handlers, and a drawing
+// application of the test's own on a private session bus).
+
+#include "drawservice.h"
+#include "filelistfixture.h"
+#include "privatebus.h"
+
+#include "drawinterface/drawinterface.h"
+#include "helper/globalhelper.h"
+#include "windows/zvr/filelistform_zvr.h"
+#include "windows/zvr/fileoperations.h"
+#include "windows/zvr/filerenamebar.h"
+
+#include <lapplication.h>
+#include <ldialog.h>
+#include <lfloatingmessage.h>
+#include <llineedit.h>
+#include <llistview.h>
+#include <lmessagemanager.h>
+
+#include <QAction>
+#include <QDBusConnection>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+const QString kDrawService = QStringLiteral("com.lumetra.Draw");
+const QString kDrawPath = QStringLiteral("/com/lumetra/Draw");
+
+// Receives what the page hands to QDesktopServices::openUrl.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void handle(const QUrl& url) { urls << url; }
+};
+
+// The drawing application's stand-in on its own connection and thread, so
+// that the page's blocking call is answered.
+class RunningDrawService
+{
+public:
+    explicit RunningDrawService(const QString& address) : m_service(new DrawService(true))
+    {
+        m_thread.start();
+        m_service->moveToThread(&m_thread);
+        QDBusConnection connection = QDBusConnection::connectToBus(address, m_name);
+        m_ok = connection.isConnected() && connection.registerService(kDrawService) &&
+               connection.registerVirtualObject(kDrawPath, m_service.get());
+    }
+    ~RunningDrawService()
+    {
+        {
+            QDBusConnection connection(m_name);
+            connection.unregisterObject(kDrawPath);
+            connection.unregisterService(kDrawService);
+        }
+        QDBusConnection::disconnectFromBus(m_name);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    bool ok() const { return m_ok; }
+    QList<DrawService::Call> calls() const { return m_service->calls(); }
+
+private:
+    const QString m_name = QStringLiteral("draw-service");
+    QThread m_thread;
+    std::unique_ptr<DrawService> m_service;
+    bool m_ok = false;
+};
+
+// Accepts the next folder chooser with the given folder, from the event loop
+// the chooser runs.
+void acceptNextFolderDialog(const QString& folder)
+{
+    auto* timer = new QTimer();
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, folder] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        if (folder.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->setDirectory(folder);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    timer->start();
+}
+
+QStringList sortedEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+} // namespace
+
+class TestFileListActions : public QObject
+{
+    Q_OBJECT
+
+private:
+    PrivateBus bus;
+    QTemporaryDir fakeBin;
+    QByteArray originalPath;
+    std::unique_ptr<FileListFixture> fixture;
+    std::unique_ptr<FileListForm_ZVR> page;
+    UrlRecorder fileUrls;
+    UrlRecorder mailUrls;
+
+    QString gioLog() const { return fakeBin.filePath(QStringLiteral("gio.log")); }
+    QStringList gioCalls() const
+    {
+        QFile file(gioLog());
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    void makePage(const QStringList& names, int mode = 0)
+    {
+        for (const QString& name : names) {
+            QVERIFY(fixture->writeBytes(name, name.toUtf8()));
+        }
+        FileListFixture::writeSetting(QStringLiteral("iconList"), QString::number(mode));
+        page = std::make_unique<FileListForm_ZVR>();
+        page->resize(900, 600);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        page->slotRefreshData();
+        QVERIFY(FileListFixture::waitForRows(*page));
+    }
+    QModelIndex indexOf(const QString& name) const
+    {
+        const QSortFilterProxyModel* proxy = page->picViewProxyModel;
+        for (int row = 0; row < proxy->rowCount(); ++row) {
+            if (proxy->index(row, 0).data(FileListForm_ZVR::NameRole).toString() == name) {
+                return proxy->index(row, 0);
+            }
+        }
+        return {};
+    }
+    // Selects the files one after another in the view shown, as clicks with Ctrl would.
+    void select(const QStringList& names)
+    {
+        QItemSelectionModel* selection = page->currentPage() == FileListForm_ZVR::DetailPage
+                                             ? page->fileTableView->selectionModel()
+                                             : page->fileListView->selectionModel();
+        selection->clearSelection();
+        const auto flags = page->currentPage() == FileListForm_ZVR::DetailPage
+                               ? QItemSelectionModel::Select | QItemSelectionModel::Rows
+                               : QItemSelectionModel::Select;
+        for (const QString& name : names) {
+            QVERIFY2(indexOf(name).isValid(), qPrintable(name));
+            selection->select(indexOf(name), flags);
+        }
+    }
+    QStringList paths(const QStringList& names) const
+    {
+        QStringList result;
+        for (const QString& name : names) {
+            result << fixture->path(name);
+        }
+        return result;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(bus.start(), qPrintable(bus.error()));
+        // The page uses the session bus; this one is the test's own.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+        QFile gio(fakeBin.filePath(QStringLiteral("gio")));
+        QVERIFY(gio.open(QIODevice::WriteOnly));
+        gio.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"" + gioLog().toUtf8() +
+                  "\"; done\nprintf -- '--\\n' >> \"" + gioLog().toUtf8() + "\"\n");
+        gio.close();
+        QVERIFY(gio.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        originalPath = qgetenv("PATH");
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &fileUrls, "handle");
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &mailUrls, "handle");
+    }
+    void cleanupTestCase()
+    {
+        // The line edits fade their clear buttons in; the last fade ends before the test does.
+        QTest::qWait(300);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    }
+    void init()
+    {
+        fixture = std::make_unique<FileListFixture>();
+        QVERIFY(fixture->isValid());
+        QFile::remove(gioLog());
+        qputenv("PATH", fakeBin.path().toUtf8() + ':' + originalPath);
+        fileUrls.urls.clear();
+        mailUrls.urls.clear();
+        LDialog::setTestResponder(LDialog::TestResponder());
+    }
+    void cleanup()
+    {
+        page.reset();
+        fixture.reset();
+        qputenv("PATH", originalPath);
+    }
+
+    void menusHoldTheirActionsInOrder()
+    {
+        makePage({});
+        QStringList names;
+        for (QAction* action : page->listMenu->actions()) {
+            names << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
+        }
+        QCOMPARE(names, (QStringList{"openAction", "editAction", "exportAction", "renameAction", "|",
+                                     "displayInFileManagerAction", "combinePDFAction", "combineOFDAction",
+                                     "attachToEMailAction", "|", "deleteAction"}));
+        QCOMPARE(page->listMenu2->actions().size(), 2);
+        QCOMPARE(page->listMenu2->actions().at(0)->menu(), page->showTypeMenu);
+        QCOMPARE(page->listMenu2->actions().at(1), page->selectAllAction);
+        QCOMPARE(page->showTypeMenu->actions(),
+                 (QList<QAction*>{page->showType_iconAction, page->showType_listAction}));
+    }
+
+    void combineEnableRules_data()
+    {
+        QTest::addColumn<QStringList>("selection");
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<bool>("ofd");
+        QTest::newRow("images only") << QStringList{"a.jpg", "d.png"} << true << true;
+        QTest::newRow("with a pdf") << QStringList{"a.jpg", "b.pdf"} << false << false;
+        QTest::newRow("with a pdf among many") << QStringList{"a.jpg", "d.png", "b.pdf"} << false << false;
+        QTest::newRow("with an ofd") << QStringList{"a.jpg", "c.ofd"} << false << true;
+        QTest::newRow("pdf and ofd") << QStringList{"c.ofd", "b.pdf"} << false << false;
+        QTest::newRow("nothing selected") << QStringList{} << true << true;
+    }
+    void combineEnableRules()
+    {
+        QFETCH(QStringList, selection);
+        QFETCH(bool, pdf);
+        QFETCH(bool, ofd);
+        makePage({"a.jpg", "b.pdf", "c.ofd", "d.png"});
+        for (int mode : {0, 1}) {
+            if (mode == 1) {
+                FileListFixture::writeSetting(QStringLiteral("iconList"), QStringLiteral("1"));
+                page->slotViewChange();
+                QVERIFY(FileListFixture::waitForRows(*page));
+                QCOMPARE(page->currentPage(), int(FileListForm_ZVR::DetailPage));
+            }
+            select(selection);
+            page->combinePDFAction->setEnabled(!pdf);
+            page->combineOFDAction->setEnabled(!ofd);
+            page->prepareMenu(0);
+            QCOMPARE(page->combinePDFAction->isEnabled(), pdf);
+            QCOMPARE(page->combineOFDAction->isEnabled(), ofd);
+        }
+    }
+
+    void combineSendsAtMostTwoHundredInSelectionOrder_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("icon view") << 0;
+        QTest::newRow("detail view") << 1;
+    }
+    void combineSendsAtMostTwoHundredInSelectionOrder()
+    {
+        QFETCH(int, mode);
+        QStringList names;
+        for (int i = 0; i < 250; ++i) {
+            names << QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+        }
+        makePage(names, mode);
+        QStringList reversed = names;
+        std::reverse(reversed.begin(), reversed.end());
+        select(reversed);
+        QSignalSpy pdf(page.get(), &FileListForm_ZVR::signalMergePDF);
+        QSignalSpy ofd(page.get(), &FileListForm_ZVR::signalMergeOFD);
+        page->slotListActionTriger(page->combinePDFAction);
+        page->slotListActionTriger(page->combineOFDAction);
+        QCOMPARE(pdf.count(), 1);
+        QCOMPARE(ofd.count(), 1);
+        QCOMPARE(pdf.first().first().toStringList(), paths(reversed.mid(0, 200)));
+        QCOMPARE(ofd.first().first().toStringList(), paths(reversed.mid(0, 200)));
+
+        select({});
+        page->slotListActionTriger(page->combinePDFAction);
+        QCOMPARE(pdf.count(), 1);
+    }
+
+    void nameCleaning_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("clean");
+        QTest::newRow("slash") << "a/b"
+                               << "ab";
+        QTest::newRow("forbidden set") << "x<y>z:*?|;,+=w"
+                                       << "xyzw";
+        QTest::newRow("quotes, backslash, brackets") << "a'b\"c\\d[e]f"
+                                                     << "abcdef";
+        QTest::newRow("leading blanks") << "   scan"
+                                        << "scan";
+        QTest::newRow("words") << "my scan"
+                               << "my scan";
+        QTest::newRow("blank at the end while typing") << "my "
+                                                       << "my ";
+        QTest::newRow("ASCII cut to 250 bytes")
+            << QString(300, QLatin1Char('a')) << QString(250, QLatin1Char('a'));
+        QTest::newRow("Chinese cut to 83 characters")
+            << QString(100, QChar(0x626b)) << QString(83, QChar(0x626b));
+    }
+    void nameCleaning()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, clean);
+        QCOMPARE(FileRenameBar::cleanName(typed), clean);
+        FileRenameBar bar;
+        bar.fileNameText->setText(typed);
+        QCOMPARE(bar.fileNameText->text(), clean);
+        QVERIFY(bar.renameBtn->isEnabled());
+        QVERIFY(bar.fileNameText->text().toLocal8Bit().size() <= FileRenameBar::kMaxNameBytes);
+    }
+
+    void renameButtonNeedsAName()
+    {
+        FileRenameBar bar;
+        QVERIFY(!bar.renameBtn->isEnabled());
+        bar.fileNameText->setText(QStringLiteral("doc"));
+        QVERIFY(bar.renameBtn->isEnabled());
+        bar.fileNameText->setText(QStringLiteral("   "));
+        QVERIFY(!bar.renameBtn->isEnabled());
+        bar.fileNameText->setText(QStringLiteral("///"));
+        QCOMPARE(bar.fileNameText->text(), QString());
+        QVERIFY(!bar.renameBtn->isEnabled());
+    }
+
+    void rename_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("selection");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("numbering skips a taken name")
+            << QStringList{"a.jpg", "b.png", "c.pdf", "doc2.png"} << QStringList{"a.jpg", "b.png", "c.pdf"}
+            << "doc"
+            << "1" << QStringList{"doc1.jpg", "doc2.png", "doc3.png", "doc4.pdf"};
+        QTest::newRow("selection order decides the numbers")
+            << QStringList{"a.jpg", "b.jpg"} << QStringList{"b.jpg", "a.jpg"} << "p"
+            << "5" << QStringList{"p5.jpg", "p6.jpg"};
+        QTest::newRow("start that is not a number is 0")
+            << QStringList{"a.jpg"} << QStringList{"a.jpg"} << "doc"
+            << "one" << QStringList{"doc0.jpg"};
+        QTest::newRow("negative start")
+            << QStringList{"a.jpg", "b.jpg"} << QStringList{"a.jpg", "b.jpg"} << "n"
+            << " -1 " << QStringList{"n-1.jpg", "n0.jpg"};
+        QTest::newRow("own name counts as taken")
+            << QStringList{"doc1.jpg"} << QStringList{"doc1.jpg"} << "doc"
+            << "1" << QStringList{"doc2.jpg"};
+        QTest::newRow("blank at the end is trimmed")
+            << QStringList{"a.jpg"} << QStringList{"a.jpg"} << "my scan "
+            << "1" << QStringList{"my scan1.jpg"};
+    }
+    void rename()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, selection);
+        QFETCH(QString, base);
+        QFETCH(QString, start);
+        QFETCH(QStringList, after);
+        makePage(files);
+        select(selection);
+        page->slotListActionTriger(page->renameAction);
+        QCOMPARE(page->renameWidget->height(), 56);
+        QVERIFY(!page->fileListView->isEnabled());
+        QVERIFY(!page->fileTableView->isEnabled());
+        page->fileNameText->setText(base);
+        page->fileNameNoText->setText(start);
+        QTest::mouseClick(page->renameBtn, Qt::LeftButton);
+        QCOMPARE(page->renameWidget->height(), 0);
+        QVERIFY(page->fileListView->isEnabled());
+        QCOMPARE(sortedEntries(fixture->folder()), after);
+        // The rows follow through the folder watch.
+        QTRY_COMPARE(FileListFixture::shownNames(*page), after);
+    }
+
+    void renameSkipsGoneFilesAndCancelChangesNothing()
+    {
+        makePage({"a.jpg", "b.jpg"});
+        select({"a.jpg", "b.jpg"});
+        page->slotMenuRenameFile();
+        page->fileNameText->setText(QStringLiteral("x"));
+        QTest::mouseClick(page->cancelRenameBtn, Qt::LeftButton);
+        QCOMPARE(page->renameWidget->height(), 0);
+        QVERIFY(page->fileListView->isEnabled());
+        QCOMPARE(sortedEntries(fixture->folder()), (QStringList{"a.jpg", "b.jpg"}));
+
+        const auto done = FileOperations::renameFiles(paths({"gone.jpg", "b.jpg"}), QStringLiteral("x"), 1);
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(done.first().second, fixture->path("x2.jpg"));
+    }
+
+    void exportTargets_data()
+    {
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("free") << QStringList{} << "scan.jpg"
+                              << "scan.jpg";
+        QTest::newRow("taken") << QStringList{"scan.jpg"} << "scan.jpg"
+                               << "scan(1).jpg";
+        QTest::newRow("taken twice") << QStringList{"scan.jpg", "scan(1).jpg"} << "scan.jpg"
+                                     << "scan(2).jpg";
+        QTest::newRow("a folder takes the name too") << QStringList{"scan.jpg/"} << "scan.jpg"
+                                                     << "scan(1).jpg";
+        QTest::newRow("dots in the name") << QStringList{"a.b.pdf"} << "a.b.pdf"
+                                          << "a.b(1).pdf";
+    }
+    void exportTargets()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(QString, name);
+        QFETCH(QString, target);
+        QTemporaryDir out;
+        for (const QString& entry : present) {
+            if (entry.endsWith(QLatin1Char('/'))) {
+                QVERIFY(QDir(out.path()).mkdir(entry.chopped(1)));
+            } else {
+                QFile file(out.filePath(entry));
+                QVERIFY(file.open(QIODevice::WriteOnly));
+            }
+        }
+        QCOMPARE(FileOperations::exportTarget(out.path(), name), out.filePath(target));
+    }
+
+    void exportNeverOverwrites()
+    {
+        makePage({"scan.jpg", "b.png"});
+        QTemporaryDir out;
+        for (const char* name : {"scan.jpg", "scan(1).jpg"}) {
+            QFile file(out.filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("keep");
+        }
+        select({"scan.jpg", "b.png"});
+        acceptNextFolderDialog(out.path());
+        page->slotListActionTriger(page->exportAction);
+        QTRY_COMPARE(sortedEntries(out.path()),
+                     (QStringList{"b.png", "scan(1).jpg", "scan(2).jpg", "scan.jpg"}));
+        QTRY_COMPARE(QFileInfo(out.filePath("b.png")).size(), qint64(5));
+        QCOMPARE(FileListFixture::shownNames(*page), (QStringList{"b.png", "scan.jpg"}));
+        QFile copy(out.filePath(QStringLiteral("scan(2).jpg")));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), QByteArray("scan.jpg"));
+        for (const char* name : {"scan.jpg", "scan(1).jpg"}) {
+            QFile kept(out.filePath(QLatin1String(name)));
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("keep"));
+        }
+
+        // A cancelled chooser copies nothing.
+        acceptNextFolderDialog(QString());
+        page->slotMenuOutputFile();
+        QTest::qWait(100);
+        QCOMPARE(sortedEntries(out.path()).size(), 4);
+    }
+
+    void exportIntoTheScanFolderMakesNumberedCopies()
+    {
+        makePage({"scan.jpg"});
+        select({"scan.jpg"});
+        acceptNextFolderDialog(fixture->folder());
+        page->slotMenuOutputFile();
+        QTRY_COMPARE(FileListFixture::shownNames(*page), (QStringList{"scan(1).jpg", "scan.jpg"}));
+    }
+
+    void deleteAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("Delete") << 1 << true;
+        QTest::newRow("Cancel") << 0 << false;
+        QTest::newRow("closed") << -1 << false;
+    }
+    void deleteAsksFirst()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, deleted);
+        makePage({"a.jpg", "b.jpg", "c.jpg"});
+        select({"a.jpg", "c.jpg"});
+        QString message;
+        QStringList buttons;
+        int defaultButton = -1;
+        LDialog::ButtonType deleteType = LDialog::ButtonNormal;
+        LDialog::setTestResponder([&](LDialog* dialog) {
+            message = dialog->message();
+            for (int i = 0; i < dialog->buttonCount(); ++i) {
+                buttons << dialog->buttonText(i);
+            }
+            defaultButton = dialog->defaultButtonIndex();
+            deleteType = dialog->buttonType(1);
+            return answer;
+        });
+        page->slotListActionTriger(page->deleteAction);
+        QCOMPARE(message, QStringLiteral("Are you sure you want to delete the file(s) permanently?"));
+        QCOMPARE(buttons, (QStringList{"Cancel", "Delete"}));
+        QCOMPARE(defaultButton, 1);
+        QCOMPARE(deleteType, LDialog::ButtonWarning);
+        const QStringList expected = deleted ? QStringList{"b.jpg"} : QStringList{"a.jpg", "b.jpg", "c.jpg"};
+        QCOMPARE(sortedEntries(fixture->folder()), expected);
+        QTRY_COMPARE(FileListFixture::shownNames(*page), expected);
+        QVERIFY(page->findChildren<LDialog*>().isEmpty());
+    }
+
+    void openAndShowStartGioWithArguments()
+    {
+        makePage({"a b.jpg", "c;rm -rf x.png"});
+        select({"c;rm -rf x.png", "a b.jpg"});
+        page->slotListActionTriger(page->openAction);
+        QTRY_COMPARE(gioCalls().count(QStringLiteral("--")), 2);
+        QStringList calls = gioCalls();
+        // Two detached programs may write in either order; each call is open and one path.
+        QStringList opened;
+        for (int i = 0; i + 2 < calls.size(); i += 3) {
+            QCOMPARE(calls.at(i), QStringLiteral("open"));
+            QCOMPARE(calls.at(i + 2), QStringLiteral("--"));
+            opened << calls.at(i + 1);
+        }
+        opened.sort();
+        QCOMPARE(opened, paths({"a b.jpg", "c;rm -rf x.png"}));
+        QVERIFY(fileUrls.urls.isEmpty());
+
+        QFile::remove(gioLog());
+        page->slotListDoubleClicked(indexOf(QStringLiteral("a b.jpg")));
+        QTRY_COMPARE(gioCalls().count(QStringLiteral("--")), 2);
+
+        QFile::remove(gioLog());
+        page->slotListActionTriger(page->displayInFileManagerAction);
+        QTRY_COMPARE(gioCalls(), (QStringList{"open", fixture->folder() + "/", "--"}));
+    }
+
+    void withoutGioTheUrlOpenerTakesOver()
+    {
+        makePage({"a.jpg"});
+        qputenv("PATH", QFile::encodeName(fixture->folder()));
+        select({"a.jpg"});
+        page->slotMenuOpenFile();
+        page->slotMenuOpenFolder();
+        QCOMPARE(fileUrls.urls, (QList<QUrl>{QUrl::fromLocalFile(fixture->path("a.jpg")),
+                                             QUrl::fromLocalFile(fixture->folder() + "/")}));
+    }
+
+    void mailLinkWithoutAttachment()
+    {
+        makePage({"a.jpg", "b.pdf"});
+        page->slotMenuEmailFile();
+        QVERIFY(mailUrls.urls.isEmpty());
+        select({"a.jpg", "b.pdf"});
+        page->slotListActionTriger(page->attachToEMailAction);
+        QCOMPARE(mailUrls.urls.size(), 1);
+        const QUrl url = mailUrls.urls.first();
+        QCOMPARE(url.scheme(), QStringLiteral("mailto"));
+        QCOMPARE(url.path(), QString());
+        const QUrlQuery query(url);
+        QCOMPARE(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+                 QStringLiteral("Paginor"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
+                 QString::fromUtf8("Paginor软件"));
+        QCOMPARE(query.queryItems().size(), 2);
+    }
+
+    void editHandsTheFilesToTheDrawingApplication()
+    {
+        makePage({"b.jpg", "a.pdf", QString::fromUtf8("扫描.png")});
+        RunningDrawService service(bus.address());
+        QVERIFY(service.ok());
+        select({"b.jpg", QString::fromUtf8("扫描.png"), "a.pdf"});
+        page->slotListActionTriger(page->editAction);
+        QTRY_COMPARE(service.calls().size(), 1);
+        const DrawService::Call call = service.calls().first();
+        QCOMPARE(call.member, QStringLiteral("openFiles"));
+        QCOMPARE(call.signature, QStringLiteral("av"));
+        QList<QByteArray> sent;
+        for (const QString& path : paths({"b.jpg", QString::fromUtf8("扫描.png"), "a.pdf"})) {
+            sent << path.toLocal8Bit();
+        }
+        QCOMPARE(call.paths, sent);
+        QVERIFY(LMessageManager::instance()->lastMessage(page->window()) == nullptr);
+
+        // One proxy serves every use, and it goes with the page.
+        page->slotMenuEditFile();
+        QTRY_COMPARE(service.calls().size(), 2);
+        QCOMPARE(page->findChildren<DrawInterface*>().size(), 1);
+    }
+
+    void missingDrawingApplicationGivesANotice()
+    {
+        makePage({"a.jpg"});
+        select({"a.jpg"});
+        page->slotMenuEditFile();
+        LFloatingMessage* notice = LMessageManager::instance()->lastMessage(page->window());
+        QVERIFY(notice != nullptr);
+        QCOMPARE(notice->message(), QStringLiteral("The drawing application is not available"));
+    }
+
+    void displayModeEntries()
+    {
+        makePage({"a.jpg"});
+        QSignalSpy shown(page.get(), &FileListForm_ZVR::signalFileListShowTypeChanged);
+        page->showTypeMenu->actions().at(1)->trigger();
+        QCOMPARE(GlobalHelper::readSettingValue(QStringLiteral("set"), QStringLiteral("iconList")),
+                 QStringLiteral("1"));
+        QVERIFY(page->showType_listAction->isChecked());
+        QVERIFY(!page->showType_iconAction->isChecked());
+        QVERIFY(FileListFixture::waitForRows(*page));
+        QCOMPARE(page->currentPage(), int(FileListForm_ZVR::DetailPage));
+        QCOMPARE(shown.count(), 2);
+        QCOMPARE(shown.at(0).at(0).toInt(), 1);
+        QCOMPARE(shown.at(1).at(0).toInt(), 1);
+
+        page->showType_iconAction->trigger();
+        QVERIFY(FileListFixture::waitForRows(*page));
+        QCOMPARE(page->currentPage(), int(FileListForm_ZVR::IconPage));
+        QCOMPARE(GlobalHelper::readSettingValue(QStringLiteral("set"), QStringLiteral("iconList")),
+                 QStringLiteral("0"));
+
+        // Opening the blank-space menu reports the stored mode and sets the check marks.
+        FileListFixture::writeSetting(QStringLiteral("iconList"), QStringLiteral("1"));
+        shown.clear();
+        page->prepareMenu(1);
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.first().first().toInt(), 1);
+        QVERIFY(page->showType_listAction->isChecked());
+    }
+
+    void selectAllSelectsBothViews()
+    {
+        makePage({"a.jpg", "b.jpg", "c.jpg"});
+        page->slotListActionTriger(page->selectAllAction);
+        QCOMPARE(page->fileTableView->selectionModel()->selectedRows().size(), 3);
+        // Each file once, although every column of the icon view's rows is selected.
+        QCOMPARE(page->getListSelectedFile(), paths({"a.jpg", "b.jpg", "c.jpg"}));
+        // Names the dispatch does not know do nothing.
+        page->slotListActionTriger(page->createFolderAction);
+        page->slotListActionTriger(page->showType_iconAction);
+        QCOMPARE(page->currentPage(), int(FileListForm_ZVR::IconPage));
+    }
+};
+
+// The toolkit's application object gives the windows its style, palette and
+// theme changes, as in the program.
+int main(int argc, char** argv)
+{
+    LApplication app(argc, argv);
+    app.setAttribute(Qt::AA_UseHighDpiPixmaps);
+    TestFileListActions test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_filelistactions.moc"

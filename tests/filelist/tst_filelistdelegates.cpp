@@ -1,0 +1,334 @@
+// The two delegates of the file list, rendered into images: where the card,
+// the picture, the check and the zebra rows fall, that a removed file paints
+// nothing, and that the painter comes back as it was handed over.
+
+#include "filelistfixture.h"
+
+#include "listview/listviewitemdata.h"
+#include "listview/picitemdelegate.h"
+#include "listview/tableitemdelegate.h"
+
+#include <lapplication.h>
+#include <lguiapplicationhelper.h>
+#include <llistview.h>
+
+#include <QPainter>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+QPixmap solidPixmap(const QColor& colour)
+{
+    QPixmap pixmap(200, 200);
+    pixmap.fill(colour);
+    return pixmap;
+}
+
+// The painter's state as far as a delegate may change it.
+struct PainterState
+{
+    explicit PainterState(const QPainter& p)
+        : pen(p.pen()), brush(p.brush()), opacity(p.opacity()), transform(p.transform()), font(p.font()),
+          hints(p.renderHints())
+    {
+    }
+    bool operator==(const PainterState& o) const
+    {
+        return pen == o.pen && brush == o.brush && qFuzzyCompare(opacity, o.opacity) &&
+               transform == o.transform && font == o.font && hints == o.hints;
+    }
+    QPen pen;
+    QBrush brush;
+    qreal opacity;
+    QTransform transform;
+    QFont font;
+    QPainter::RenderHints hints;
+};
+
+int paintedPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        }
+    }
+    return count;
+}
+} // namespace
+
+class TestFileListDelegates : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FileListFixture> fixture;
+    std::unique_ptr<QStandardItemModel> model;
+    std::unique_ptr<QSortFilterProxyModel> proxy;
+
+    void addRow(const QString& name, const QColor& colour)
+    {
+        QVERIFY(fixture->writeImage(name, colour));
+        PicListItemData data;
+        data.picPath = fixture->path(name);
+        data.picName = name;
+        QList<QStandardItem*> row;
+        auto* first = new QStandardItem(QIcon(solidPixmap(colour)), name);
+        first->setData(QVariant::fromValue(data), Qt::UserRole + 1);
+        row << first << new QStandardItem(QStringLiteral("2026-12-15 12:00:00")) << new QStandardItem("JPEG")
+            << new QStandardItem(QStringLiteral("1.00KB"));
+        model->appendRow(row);
+    }
+
+    QImage paintCard(LListView& view, const QModelIndex& index, QStyle::State state)
+    {
+        QImage image(PicItemDelegate::nItemWH, PicItemDelegate::nItemWH, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.initFrom(&view);
+        option.rect = QRect(0, 0, PicItemDelegate::nItemWH, PicItemDelegate::nItemWH);
+        option.state = state;
+        option.widget = &view;
+        view.itemDelegate()->paint(&painter, option, index);
+        painter.end();
+        return image;
+    }
+
+private slots:
+    void init()
+    {
+        fixture = std::make_unique<FileListFixture>();
+        model = std::make_unique<QStandardItemModel>(0, 4);
+        proxy = std::make_unique<QSortFilterProxyModel>();
+        proxy->setSourceModel(model.get());
+        PicItemDelegate::nItemWH = 194;
+        PicItemDelegate::nrectContentWH = 20;
+    }
+    void cleanup()
+    {
+        proxy.reset();
+        model.reset();
+        fixture.reset();
+    }
+
+    void cardGeometry_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<int>("inset");
+        QTest::addColumn<QRect>("cell");
+        QTest::addColumn<QRectF>("card");
+        QTest::addColumn<QRect>("picture");
+        QTest::addColumn<int>("nameLimit");
+        QTest::addColumn<int>("nameTop");
+        QTest::addColumn<QRect>("check");
+        QTest::newRow("normal") << 194 << 20 << QRect(0, 0, 194, 194) << QRectF(10, 10, 173, 173)
+                                << QRect(52, 35, 90, 90) << 150 << 144 << QRect(169, 5, 20, 20);
+        QTest::newRow("compact") << 154 << 10 << QRect(0, 0, 154, 154) << QRectF(10, 10, 143, 143)
+                                 << QRect(41, 28, 71, 71) << 119 << 114 << QRect(129, 5, 20, 20);
+        QTest::newRow("second cell") << 194 << 20 << QRect(194, 194, 194, 194) << QRectF(204, 204, 173, 173)
+                                     << QRect(246, 229, 90, 90) << 150 << 338 << QRect(363, 199, 20, 20);
+        QTest::newRow("largest") << 260 << 20 << QRect(0, 0, 260, 260) << QRectF(10, 10, 239, 239)
+                                 << QRect(69, 46, 121, 121) << 201 << 194 << QRect(235, 5, 20, 20);
+    }
+    void cardGeometry()
+    {
+        QFETCH(int, item);
+        QFETCH(int, inset);
+        QFETCH(QRect, cell);
+        QFETCH(QRectF, card);
+        QFETCH(QRect, picture);
+        QFETCH(int, nameLimit);
+        QFETCH(int, nameTop);
+        QFETCH(QRect, check);
+        PicItemDelegate::nItemWH = item;
+        PicItemDelegate::nrectContentWH = inset;
+        const auto geometry = PicItemDelegate::cardGeometry(cell);
+        QCOMPARE(geometry.card, card);
+        QCOMPARE(geometry.picture, picture);
+        QCOMPARE(geometry.nameLimit, nameLimit);
+        QCOMPARE(int(geometry.nameTop), nameTop);
+        QCOMPARE(geometry.check, check);
+        QCOMPARE(PicItemDelegate(nullptr).sizeHint(QStyleOptionViewItem(), QModelIndex()), QSize(item, item));
+    }
+
+    void cardPaintsWhereItsGeometrySays()
+    {
+        addRow(QStringLiteral("a.jpg"), Qt::red);
+        LListView view;
+        view.setModel(proxy.get());
+        view.setItemDelegate(new PicItemDelegate(&view));
+        const QModelIndex index = proxy->index(0, 0);
+        const QImage plain = paintCard(view, index, QStyle::State_Enabled);
+        // Outside the card nothing; inside, the card's fill; in the picture box, the row's picture.
+        QCOMPARE(qAlpha(plain.pixel(5, 5)), 0);
+        QCOMPARE(qAlpha(plain.pixel(188, 188)), 0);
+        QVERIFY(qAlpha(plain.pixel(20, 100)) > 0);
+        QCOMPARE(plain.pixelColor(97, 80), QColor(Qt::red));
+        // The rounded corner of the card stays empty.
+        QCOMPARE(qAlpha(plain.pixel(11, 11)), 0);
+
+        const QImage selected = paintCard(view, index, QStyle::State_Enabled | QStyle::State_Selected);
+        // The check mark sits in its box at the top right, on top of the card.
+        int changed = 0;
+        for (int y = 5; y < 25; ++y) {
+            for (int x = 169; x < 189; ++x) {
+                changed += selected.pixel(x, y) != plain.pixel(x, y) ? 1 : 0;
+            }
+        }
+        QVERIFY(changed > 20);
+        QVERIFY(selected.pixel(20, 100) != plain.pixel(20, 100));
+        const QImage hovered = paintCard(view, index, QStyle::State_Enabled | QStyle::State_MouseOver);
+        QVERIFY(hovered.pixel(20, 100) != plain.pixel(20, 100));
+    }
+
+    void thePictureIsTheSourceRowsWhateverTheSort()
+    {
+        addRow(QStringLiteral("a.jpg"), Qt::red);
+        addRow(QStringLiteral("b.jpg"), Qt::blue);
+        proxy->sort(0, Qt::DescendingOrder);
+        LListView view;
+        view.setModel(proxy.get());
+        view.setItemDelegate(new PicItemDelegate(&view));
+        QCOMPARE(paintCard(view, proxy->index(0, 0), QStyle::State_Enabled).pixelColor(97, 80),
+                 QColor(Qt::blue));
+        QCOMPARE(paintCard(view, proxy->index(1, 0), QStyle::State_Enabled).pixelColor(97, 80),
+                 QColor(Qt::red));
+    }
+
+    void aRemovedFilePaintsNothing()
+    {
+        addRow(QStringLiteral("a.jpg"), Qt::red);
+        LListView view;
+        view.setModel(proxy.get());
+        view.setItemDelegate(new PicItemDelegate(&view));
+        QVERIFY(QFile::remove(fixture->path("a.jpg")));
+        QCOMPARE(paintedPixels(
+                     paintCard(view, proxy->index(0, 0), QStyle::State_Enabled | QStyle::State_Selected)),
+                 0);
+        QCOMPARE(paintedPixels(paintCard(view, QModelIndex(), QStyle::State_Enabled)), 0);
+    }
+
+    void painterComesBackAsItWas_data()
+    {
+        QTest::addColumn<bool>("table");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("selected");
+        QTest::newRow("card") << false << 0 << false;
+        QTest::newRow("selected card") << false << 0 << true;
+        for (int column = 0; column < 4; ++column) {
+            QTest::addRow("table column %d", column) << true << column << false;
+            QTest::addRow("selected table column %d", column) << true << column << true;
+        }
+    }
+    void painterComesBackAsItWas()
+    {
+        QFETCH(bool, table);
+        QFETCH(int, column);
+        QFETCH(bool, selected);
+        addRow(QStringLiteral("a.jpg"), Qt::red);
+        LListView list;
+        QTableView tableView;
+        QAbstractItemView* view = table ? static_cast<QAbstractItemView*>(&tableView) : &list;
+        view->setModel(proxy.get());
+        if (table) {
+            view->setItemDelegate(new TableItemDelegate(view));
+        } else {
+            view->setItemDelegate(new PicItemDelegate(view));
+        }
+        QImage image(300, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setPen(QPen(Qt::green, 3));
+        painter.setBrush(Qt::yellow);
+        painter.setOpacity(0.7);
+        painter.translate(3, 4);
+        QFont font = painter.font();
+        font.setPixelSize(23);
+        painter.setFont(font);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        const PainterState before(painter);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = table ? QRect(0, 0, 200, 36) : QRect(0, 0, 194, 194);
+        option.state = QStyle::State_Enabled | (selected ? QStyle::State_Selected : QStyle::State_None);
+        option.showDecorationSelected = true;
+        option.widget = view;
+        view->itemDelegate()->paint(&painter, option, proxy->index(0, column));
+        QVERIFY(PainterState(painter) == before);
+        painter.end();
+        QVERIFY(paintedPixels(image) > 0);
+    }
+
+    void tableRowsZebraHighlightAndRoundedEnds()
+    {
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+            addRow(QLatin1String(name), Qt::red);
+        }
+        QTableView view;
+        view.setModel(proxy.get());
+        view.setItemDelegate(new TableItemDelegate(&view));
+        auto render = [&](int row, int column, QStyle::State state) {
+            QImage image(200, 36, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            QStyleOptionViewItem option;
+            option.initFrom(&view);
+            option.rect = QRect(0, 0, 200, 36);
+            option.state = state;
+            option.showDecorationSelected = true;
+            option.widget = &view;
+            view.itemDelegate()->paint(&painter, option, proxy->index(row, column));
+            return image;
+        };
+        // Rows 1, 3, 5 … carry the zebra fill in the cell's free middle; row 0 none.
+        QCOMPARE(qAlpha(render(0, 1, QStyle::State_Enabled).pixel(150, 2)), 0);
+        QVERIFY(qAlpha(render(1, 1, QStyle::State_Enabled).pixel(150, 2)) > 0);
+        QCOMPARE(qAlpha(render(2, 1, QStyle::State_Enabled).pixel(150, 2)), 0);
+        // A selected cell has the highlight, with a rounded left end on column 0 and a square one elsewhere.
+        const QColor highlight = view.palette().color(QPalette::Highlight);
+        const QImage first = render(0, 0, QStyle::State_Enabled | QStyle::State_Selected);
+        QCOMPARE(first.pixelColor(150, 2), highlight);
+        QCOMPARE(qAlpha(first.pixel(5, 18)), 0);
+        QCOMPARE(qAlpha(first.pixel(10, 0)), 0);
+        QCOMPARE(first.pixelColor(199, 0), highlight);
+        const QImage middle = render(0, 1, QStyle::State_Enabled | QStyle::State_Selected);
+        QCOMPARE(middle.pixelColor(0, 0), highlight);
+        const QImage last = render(0, 3, QStyle::State_Enabled | QStyle::State_Selected);
+        QCOMPARE(last.pixelColor(0, 0), highlight);
+        QCOMPARE(qAlpha(last.pixel(189, 0)), 0);
+        QCOMPARE(qAlpha(last.pixel(195, 18)), 0);
+        // The icon of column 0 is the row's picture, in its slot.
+        QCOMPARE(render(0, 0, QStyle::State_Enabled).pixelColor(33, 18), QColor(Qt::red));
+    }
+
+    void everyResourcePathResolves_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const char* path : {":/img/dialogWarnIcon.svg", ":/img/title/scanSetPath.svg",
+                                 ":/img/title/scanSetPath_dark.svg", ":/img/logo/logo-16.svg"}) {
+            QTest::newRow(path) << QString::fromLatin1(path);
+        }
+    }
+    void everyResourcePathResolves()
+    {
+        QFETCH(QString, path);
+        QVERIFY(QFile::exists(path));
+        QVERIFY(!QIcon(path).pixmap(24, 24).isNull());
+    }
+};
+
+// The toolkit's application object gives the windows its style, palette and
+// theme changes, as in the program.
+int main(int argc, char** argv)
+{
+    LApplication app(argc, argv);
+    app.setAttribute(Qt::AA_UseHighDpiPixmaps);
+    TestFileListDelegates test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_filelistdelegates.moc"
