@@ -53,7 +53,10 @@ int main(int argc, char** argv)
 
     LApplicationSettings applicationSettings;
 
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
+    // Every message of the program's own categories is kept; Qt's internal
+    // categories (event traces of the platform plugin and the like) keep
+    // their defaults, or the log fills with a line per mouse move.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true\nqt.debug=false\nqt.*.debug=false"));
     LLogManager::registerConsoleAppender();
     LLogManager::registerFileAppender();
     qDebug() << "日志路径:" << LLogManager::getlogFilePath();

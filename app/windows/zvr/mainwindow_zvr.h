@@ -1,11 +1,154 @@
 #pragma once
 
+#include "listview/listviewitemdata.h"
+
+#include <lfloatingmessage.h>
+#include <lguiapplicationhelper.h>
 #include <lmainwindow.h>
 
-// The program's main window.
+#include <QPointer>
+#include <QSize>
+#include <QStringList>
+
+class DeviceDiscoveryCoordinator;
+class DeviceManagerForm_ZVR;
+class FileListForm_ZVR;
+class LButtonBox;
+class LButtonBoxButton;
+class LIconButton;
+class LMessageManager;
+class LToolButton;
+class MergeCoordinator;
+class ProgressBarWindow_ZVR;
+class QPushButton;
+class QStackedLayout;
+class ScanCoordinator;
+class ScanForm_ZVR;
+class Ui_MainWindow_ZVR;
+
+// The program's one window: the title bar with the scan and files tabs, the
+// count badge, the layout buttons, the back button and the settings menu; the
+// device list, file list and scan pages in one stack; notices; and every
+// connection between the pages, the background jobs and itself. Discovery,
+// scans and merges are coordinated by helpers it owns.
 class MainWindow_ZVR : public LMainWindow
 {
     Q_OBJECT
 public:
+    // The pages of winStackedLayout.
+    enum Page
+    {
+        DevicePage = 0,
+        FilePage = 1,
+        ScanPage = 2
+    };
+    Q_ENUM(Page)
+
     explicit MainWindow_ZVR(QWidget* parent = nullptr);
+    ~MainWindow_ZVR() override;
+
+    // The window size for a screen's available area: 1029 x 750 at most, a
+    // hundred pixels less high than the area, the width following the height,
+    // and never wider than the area.
+    static QSize windowSizeFor(const QSize& available);
+
+    void showWin();
+    void initTitle();
+    void initUI();
+    void initConnection();
+    void setCtrlStyle();
+    void SizeMode(int mode);
+    bool isDarkType() const;
+    void startGetDeviceThread();
+
+    int currentPage() const;
+    int rememberedPage() const { return prePageIndex; }
+    int bubbleCount() const { return nBubblelCount; }
+    int sizeMode() const { return nMode; }
+    // The notice on show; null when none is.
+    LFloatingMessage* currentNotice() const { return floatMsg; }
+
+    DeviceManagerForm_ZVR* deviceManagerWindow = nullptr;
+    FileListForm_ZVR* fileListWindow = nullptr;
+    ScanForm_ZVR* scanWindow = nullptr;
+    DeviceDiscoveryCoordinator* discovery() const { return m_discovery; }
+    ScanCoordinator* scanCoordinator() const { return m_scan; }
+    MergeCoordinator* mergeCoordinator() const { return m_merge; }
+
+    LButtonBoxButton* scanTabBtn = nullptr;
+    LButtonBoxButton* fileTabBtn = nullptr;
+    QPushButton* tipButton = nullptr;
+    LToolButton* iconLayoutButton = nullptr;
+    LToolButton* listLayoutButton = nullptr;
+    LIconButton* backButton = nullptr;
+    LButtonBox* tabBox = nullptr;
+
+signals:
+    void signalGetDeviceInfoOver();
+    void signalSendDeviceInfoToScanForm(DeviceInfoData device);
+    void signalUnInitSDK();
+    void signalRefreshFileList();
+    void signalViewChange();
+    void signalSetScanPage(int pageIndex);
+    void signalScanFinished();
+    void signalOpenScannerErrorToClose_EnableScanBtn();
+    void signalSetDevicePage(int pageIndex);
+    // The window painted for the first time since it was shown.
+    void signalFirstPaint();
+
+public slots:
+    void slotShowPage(int pageIndex, bool isBackBtnClicked = false);
+    void slotScanTabBtnClicked();
+    void slotFileTabBtnClicked();
+    void slotFileListShowTypeChanged(int type);
+    void slotIconLayoutButtonClicked();
+    void slotListLayoutButtonClicked();
+    void slotMenuSetButtonClicked();
+    void slotBackButtonClicked();
+    void slotShowScanForm(DeviceInfoData device);
+    void slotRefreshDevice();
+    void slotToolTip(int msgType, QString txt, bool bIsTrue);
+    void slotShowBubblelTip(bool isShow, int showCount);
+    void slotScanFormBackToDeviceForm();
+    void slotSetBackBtnVisible(bool visible);
+    void slotThemeTypeChanged(LGuiApplicationHelper::ColorType themeType);
+    void slotSetWindowClosed();
+    void slotShowMainWindow();
+    void slotSizeModeChanged();
+
+    void slotDoScan(DeviceInfoData currentDeviceInfo);
+    void slotMergePDF(QStringList paths);
+    void slotMergeOFD(QStringList paths);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    // The layout buttons' plain icons for the theme and the toolkit's release.
+    QString iconLayoutIcon() const;
+    QString listLayoutIcon() const;
+    void applyView(bool listView);
+    void setTabIcons();
+    void applySizes(bool compact);
+    // Ends every background job; the window waits for their threads.
+    void stopJobs();
+
+    Ui_MainWindow_ZVR* ui = nullptr;
+    bool bClickedScanBtnTitle = true;
+    int prePageIndex = -1;
+    int nBubblelCount = 0;
+    QSize SizeNowtitlebar;
+    int nItemCurrentSize = 0;
+    int IconSize = 2;
+    int nMode = 0;
+    QStackedLayout* winStackedLayout = nullptr;
+    QWidget* tipOverlay = nullptr;
+    QPointer<LFloatingMessage> floatMsg;
+    LMessageManager* msgManager = nullptr;
+    DeviceDiscoveryCoordinator* m_discovery = nullptr;
+    ScanCoordinator* m_scan = nullptr;
+    MergeCoordinator* m_merge = nullptr;
+    bool m_bPainted = false;
 };

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The program's start-up, both ratios in one run, each time the median of
+# several starts with an empty device store:
+# - process start to the window's first paint, against a bare QApplication
+#   and QWidget window started the same way (target: at most 1.5);
+# - process start to the device list filled with SANE's two test scanners
+#   and the virtual camera, against `scanimage -L` on the same configuration
+#   plus the bare window's first paint (target: at most 1.3).
+set -euo pipefail
+build=${1:-build}
+timer="$build/bin/startup_timer"
+bare="$build/bin/startup_bare_window"
+app="$build/bin/FendoApp"
+for f in "$timer" "$bare" "$app"; do
+  [ -x "$f" ] || { echo "startup: $f is not built (configure with -DPAGINOR_BENCH=ON)"; exit 1; }
+done
+command -v scanimage > /dev/null || { echo "startup: scanimage is missing (scripts/install-deps)"; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/sane"
+echo test > "$work/sane/dll.conf"
+echo "number_of_devices 2" > "$work/sane/test.conf"
+export SANE_CONFIG_DIR="$work/sane"
+export MORVIK_VIRTUAL=only
+# Both windows are drawn by the same platform plugin; offscreen unless asked otherwise.
+export QT_QPA_PLATFORM=${STARTUP_BENCH_QPA:-offscreen}
+export LC_ALL=C.UTF-8
+unset QT_LOGGING_RULES
+runs=${STARTUP_BENCH_RUNS:-7}
+
+# fresh_home: an empty HOME, so that every start finds an empty device store.
+fresh_home() {
+  rm -rf "$work/home"
+  mkdir -p "$work/home/Documents" "$work/home/Downloads" "$work/home/.cache" "$work/home/runtime"
+  chmod 700 "$work/home/runtime"
+  export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
+  export XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/home/runtime"
+}
+
+# median CMD...: the median of $runs results (milliseconds) of CMD.
+median() {
+  local values=()
+  for _ in $(seq "$runs"); do
+    fresh_home
+    values+=("$("$@")") || { echo "startup: $* failed"; exit 1; }
+  done
+  printf '%s\n' "${values[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
+# scanimage_ms: one `scanimage -L` in milliseconds.
+scanimage_ms() {
+  local start end
+  start=$(date +%s%N)
+  scanimage -L > /dev/null 2>&1
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000000))
+}
+
+echo "startup: median of $runs starts, platform $QT_QPA_PLATFORM"
+bare_paint=$(median "$timer" 20000 "first paint" "$bare")
+app_paint=$(median "$timer" 20000 "first paint" "$app")
+# The device list page logs its device count at every rebuild; three is the filled list.
+app_list=$(median "$timer" 60000 "获取到的设备数量： 3" "$app")
+scan_list=$(median scanimage_ms)
+awk -v bp="$bare_paint" -v ap="$app_paint" -v al="$app_list" -v sl="$scan_list" 'BEGIN {
+  printf "  bare window, first paint        %6d ms\n", bp
+  printf "  FendoApp, first paint           %6d ms\n", ap
+  printf "  scanimage -L                    %6d ms\n", sl
+  printf "  FendoApp, device list filled    %6d ms\n", al
+  r1 = ap / bp; r2 = al / (sl + bp)
+  printf "  first paint / bare window: %.3f (target <= 1.5) %s\n", r1, r1 <= 1.5 ? "ok" : "OVER"
+  printf "  device list / (scanimage -L + bare paint): %.3f (target <= 1.3) %s\n", r2, r2 <= 1.3 ? "ok" : "OVER"
+  exit !(r1 <= 1.5 && r2 <= 1.3)
+}'

@@ -1,0 +1,445 @@
+#include "windowfixture.h"
+
+#include "helper/deviceinfohelper.h"
+#include "helper/globalhelper.h"
+#include "windows/zvr/devicediscoverycoordinator.h"
+#include "windows/zvr/devicemanagerform_zvr.h"
+#include "windows/zvr/devicestorewriter.h"
+#include "windows/zvr/mainwindow_zvr.h"
+
+#include <lbuttonboxbutton.h>
+#include <lguiapplicationhelper.h>
+#include <liconbutton.h>
+
+#include <QFile>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace WindowFixture;
+
+namespace {
+QString value(const QString& group, const QString& key)
+{
+    return DeviceInfoHelper::readValue(storePath(), group, key);
+}
+
+QString par(const QString& config, const QString& group, const QString& key)
+{
+    return DeviceInfoHelper::readValue(config, group, key);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+class TestDeviceDiscovery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void endToEnd();
+    void firstStartShowsStoredDevicesAbsent();
+    void deviceKinds_data();
+    void deviceKinds();
+    void refusedSecondStart();
+    void renamedScannerKeepsItsGroup();
+    void renamedScannerBesideItsTwin();
+    void showFilter_data();
+    void showFilter();
+    void baseFollowsTheCurrentReport();
+    void cameraOptionsOfTheReportedCamera();
+    void heldClickOpensAfterTheWholeDiscovery();
+    void closeDuringDiscovery();
+
+private:
+    void startWindow(int scanners, int cameras);
+
+    SaneConfig m_sane;
+    std::unique_ptr<MainWindow_ZVR> m_window;
+};
+
+void TestDeviceDiscovery::initTestCase()
+{
+    prepareProcess();
+}
+
+void TestDeviceDiscovery::init()
+{
+    clearConfig();
+}
+
+void TestDeviceDiscovery::cleanup()
+{
+    m_window.reset();
+    QVERIFY(GlobalHelper::bGetDeviceThreadIsEnd);
+}
+
+void TestDeviceDiscovery::startWindow(int scanners, int cameras)
+{
+    QVERIFY(m_sane.write(scanners > 0 ? QStringList{"test"} : QStringList(), testBackendConf(scanners)));
+    setVirtualCameras(cameras);
+    m_window = std::make_unique<MainWindow_ZVR>();
+    QVERIFY(waitForDiscoveryEnd());
+}
+
+void TestDeviceDiscovery::endToEnd()
+{
+    startWindow(2, 1);
+    QCOMPARE(deviceGroups(), (QStringList{"device0", "device1", "device2"}));
+
+    // The camera, with its name in every language.
+    QCOMPARE(value("device0", "type"), QString("1"));
+    QCOMPARE(value("device0", "index"), QString("0"));
+    QCOMPARE(value("device0", "status"), QString("0"));
+    QCOMPARE(value("device0", "name"), QString("Capture 1"));
+    QCOMPARE(value("device0", "name_EN"), QString("Capture 1"));
+    QCOMPARE(value("device0", "name_CN"), QString("拍摄仪 1"));
+    QCOMPARE(value("device0", "name_HK"), QString("拍攝儀 1"));
+    QCOMPARE(value("device0", "name_TW"), QString("拍攝儀 1"));
+    QCOMPARE(value("device0", "name_BO"), QString("པར་ལེན་ཆས། 1"));
+    QCOMPARE(value("device0", "name_UG"), QString("ئاپپارات 1"));
+    const QString cameraName = value("device0", "model");
+    QVERIFY(!cameraName.isEmpty());
+    const QString cameraConfig = value("device0", "config");
+    QCOMPARE(cameraConfig, DeviceInfoHelper::getDeviceInfoFilePath(cameraName));
+    QVERIFY(par(cameraConfig, "base", "format").contains(";MJPG"));
+    QVERIFY(par(cameraConfig, "base", "resolution").contains("x"));
+
+    // The two test scanners are of one model and keep a group each.
+    for (int i = 0; i < 2; ++i) {
+        const QString group = QStringLiteral("device%1").arg(i + 1);
+        const QString saneName = QStringLiteral("test:%1").arg(i);
+        QCOMPARE(value(group, "type"), QString("0"));
+        QCOMPARE(value(group, "name"), saneName);
+        QCOMPARE(value(group, "vendor"), QString("Noname"));
+        QCOMPARE(value(group, "model"), QString("frontend-tester"));
+        QCOMPARE(value(group, "devType"), QString("virtual device"));
+        QCOMPARE(value(group, "index"), QString::number(i));
+        QCOMPARE(value(group, "status"), QString("0"));
+        const QString config = value(group, "config");
+        QCOMPARE(config, DeviceInfoHelper::getDeviceInfoFilePath(saneName));
+        QCOMPARE(par(config, "base", "mode"), QString(";3;Gray;Color"));
+        QCOMPARE(par(config, "base", "resolution"), QString(";1;1,1200,1"));
+        QCOMPARE(par(config, "base", "source"), QString(";3;Flatbed;Automatic Document Feeder"));
+        QCOMPARE(par(config, "baseorder", "order"), QString("mode;resolution;source;"));
+        const int mode = par(config, "baseorderindex", "mode").toInt();
+        QVERIFY(mode < par(config, "baseorderindex", "resolution").toInt());
+        QVERIFY(par(config, "baseorderindex", "resolution").toInt() <
+                par(config, "baseorderindex", "source").toInt());
+        // Options not asked for in group "show" are not stored.
+        QVERIFY(par(config, "base", "depth").isEmpty());
+    }
+
+    // The list shows the three devices, each ready to open.
+    DeviceManagerForm_ZVR* page = m_window->deviceManagerWindow;
+    QCOMPARE(page->currentPage(), int(DeviceManagerForm_ZVR::DeviceListPage));
+    QCOMPARE(page->scanButtons().size(), 3);
+    for (QPushButton* b : page->scanButtons()) {
+        QVERIFY(b->isEnabled());
+    }
+
+    // Refresh runs a discovery and rebuilds the list.
+    QSignalSpy pages(m_window.get(), &MainWindow_ZVR::signalSetDevicePage);
+    QSignalSpy rebuilt(m_window.get(), &MainWindow_ZVR::signalGetDeviceInfoOver);
+    page->refreshDevice_Button->click();
+    QCOMPARE(pages.count(), 1);
+    QCOMPARE(page->currentPage(), int(DeviceManagerForm_ZVR::DetectingPage));
+    QVERIFY(waitForDiscoveryEnd());
+    QCOMPARE(rebuilt.count(), 1);
+    QCOMPARE(page->currentPage(), int(DeviceManagerForm_ZVR::DeviceListPage));
+    QCOMPARE(deviceGroups().size(), 3);
+
+    // How the list looks in each theme and size.
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->slotShowBubblelTip(true, 3);
+    m_window->slotToolTip(0, "Scan finished, please view files in the \"Files\" tab", false);
+    for (const bool dark : {false, true}) {
+        for (const bool compact : {false, true}) {
+            LGuiApplicationHelper::instance()->setThemeType(dark ? LGuiApplicationHelper::DarkType
+                                                                 : LGuiApplicationHelper::LightType);
+            LGuiApplicationHelper::instance()->setSizeMode(compact ? LGuiApplicationHelper::CompactMode
+                                                                   : LGuiApplicationHelper::NormalMode);
+            saveScreenshot(m_window.get(), QStringLiteral("devicelist-%1-%2")
+                                               .arg(dark ? "dark" : "light", compact ? "compact" : "normal"));
+        }
+    }
+    LGuiApplicationHelper::instance()->setThemeType(LGuiApplicationHelper::LightType);
+    LGuiApplicationHelper::instance()->setSizeMode(LGuiApplicationHelper::NormalMode);
+    page->slotShowPage(DeviceManagerForm_ZVR::DetectingPage);
+    saveScreenshot(m_window.get(), "devicelist-detecting");
+    m_window->fileTabBtn->click();
+    saveScreenshot(m_window.get(), "files-tab");
+}
+
+void TestDeviceDiscovery::firstStartShowsStoredDevicesAbsent()
+{
+    startWindow(2, 0);
+    m_window.reset();
+    // The next start lists the stored devices at once, all absent until found again.
+    m_window = std::make_unique<MainWindow_ZVR>();
+    DeviceManagerForm_ZVR* page = m_window->deviceManagerWindow;
+    QVERIFY(!GlobalHelper::bGetDeviceThreadIsEnd);
+    QCOMPARE(page->currentPage(), int(DeviceManagerForm_ZVR::DeviceListPage));
+    QCOMPARE(page->scanButtons().size(), 2);
+    for (QPushButton* b : page->scanButtons()) {
+        QVERIFY(!b->isEnabled());
+    }
+    QCOMPARE(value("device1", "status"), QString("2"));
+    QCOMPARE(value("device1", "index"), QString("999"));
+    QVERIFY(waitForDiscoveryEnd());
+    for (QPushButton* b : page->scanButtons()) {
+        QVERIFY(b->isEnabled());
+    }
+}
+
+void TestDeviceDiscovery::deviceKinds_data()
+{
+    QTest::addColumn<int>("scanners");
+    QTest::addColumn<int>("cameras");
+    QTest::addColumn<QStringList>("types");
+    QTest::addColumn<int>("page");
+    QTest::newRow("none") << 0 << 0 << QStringList() << int(DeviceManagerForm_ZVR::NoDevicePage);
+    QTest::newRow("only cameras") << 0 << 2 << QStringList{"1", "1"}
+                                  << int(DeviceManagerForm_ZVR::DeviceListPage);
+    QTest::newRow("only scanners") << 1 << 0 << QStringList{"0"}
+                                   << int(DeviceManagerForm_ZVR::DeviceListPage);
+    QTest::newRow("both") << 1 << 1 << QStringList{"1", "0"} << int(DeviceManagerForm_ZVR::DeviceListPage);
+}
+
+void TestDeviceDiscovery::deviceKinds()
+{
+    QFETCH(int, scanners);
+    QFETCH(int, cameras);
+    QFETCH(QStringList, types);
+    QFETCH(int, page);
+    startWindow(scanners, cameras);
+    QStringList stored;
+    for (const QString& group : deviceGroups()) {
+        stored << value(group, "type");
+    }
+    QCOMPARE(stored, types);
+    QCOMPARE(m_window->discovery()->cameraDeviceCount, cameras);
+    QCOMPARE(m_window->discovery()->scannerDeviceCount, scanners);
+    QCOMPARE(m_window->deviceManagerWindow->currentPage(), page);
+    if (cameras > 1) {
+        // Each camera's options reach its own file.
+        QVERIFY(value("device0", "config") != value("device1", "config"));
+        QVERIFY(!par(value("device1", "config"), "base", "format").isEmpty());
+    }
+}
+
+void TestDeviceDiscovery::refusedSecondStart()
+{
+    startWindow(1, 1);
+    QSignalSpy pages(m_window.get(), &MainWindow_ZVR::signalSetDevicePage);
+    m_window->slotRefreshDevice();
+    QVERIFY(!GlobalHelper::bGetDeviceThreadIsEnd);
+    const QByteArray store = fileBytes(storePath());
+    QTest::ignoreMessage(QtWarningMsg, "获取设备信息线程正在执行中，不能再次执行线程");
+    m_window->slotRefreshDevice();
+    QCOMPARE(pages.count(), 1);
+    QCOMPARE(fileBytes(storePath()), store);
+    QVERIFY(waitForDiscoveryEnd());
+}
+
+void TestDeviceDiscovery::renamedScannerKeepsItsGroup()
+{
+    // A scanner stored under another SANE name, with the user's choices.
+    const QString oldConfig = DeviceInfoHelper::getDeviceInfoFilePath("oldport:0");
+    DeviceInfoHelper::writeValue(oldConfig, "imgset", "mode", "Gray");
+    const QString store = storePath();
+    DeviceInfoHelper::writeValue(store, "device0", "type", "0");
+    DeviceInfoHelper::writeValue(store, "device0", "name", "oldport:0");
+    DeviceInfoHelper::writeValue(store, "device0", "vendor", "Noname");
+    DeviceInfoHelper::writeValue(store, "device0", "model", "frontend-tester");
+    DeviceInfoHelper::writeValue(store, "device0", "devType", "virtual device");
+    DeviceInfoHelper::writeValue(store, "device0", "config", oldConfig);
+
+    startWindow(1, 0);
+    QCOMPARE(deviceGroups(), QStringList{"device0"});
+    QCOMPARE(value("device0", "name"), QString("test:0"));
+    const QString config = value("device0", "config");
+    QCOMPARE(config, DeviceInfoHelper::getDeviceInfoFilePath("test:0"));
+    QVERIFY(!QFile::exists(oldConfig));
+    QCOMPARE(par(config, "imgset", "mode"), QString("Gray"));
+}
+
+void TestDeviceDiscovery::renamedScannerBesideItsTwin()
+{
+    startWindow(1, 0);
+    m_window.reset();
+    DeviceInfoHelper::writeValue(value("device0", "config"), "imgset", "mode", "Gray");
+    // Now two of that model: the first keeps its group by its own name.
+    startWindow(2, 0);
+    QCOMPARE(deviceGroups(), (QStringList{"device0", "device1"}));
+    QCOMPARE(value("device0", "name"), QString("test:0"));
+    QCOMPARE(value("device1", "name"), QString("test:1"));
+    QCOMPARE(par(value("device0", "config"), "imgset", "mode"), QString("Gray"));
+    QVERIFY(par(value("device1", "config"), "imgset", "mode").isEmpty());
+    // Found again, nobody moves.
+    m_window.reset();
+    startWindow(2, 0);
+    QCOMPARE(value("device0", "name"), QString("test:0"));
+    QCOMPARE(value("device1", "name"), QString("test:1"));
+}
+
+void TestDeviceDiscovery::showFilter_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("show"); // empty: no entry
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("asked for") << "depth"
+                               << "1" << true;
+    QTest::newRow("not listed") << "depth"
+                                << "" << false;
+    QTest::newRow("switched off") << "depth"
+                                  << "0" << false;
+    QTest::newRow("not a number") << "depth"
+                                  << "yes" << false;
+    QTest::newRow("mode always") << "mode"
+                                 << "0" << true;
+    QTest::newRow("ScanMode always") << "ScanMode"
+                                     << "" << true;
+    QTest::newRow("resolution always") << "resolution"
+                                       << "" << true;
+    QTest::newRow("source always") << "source"
+                                   << "" << true;
+}
+
+void TestDeviceDiscovery::showFilter()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, show);
+    QFETCH(bool, stored);
+    if (!show.isEmpty()) {
+        GlobalHelper::writeSettingValue("show", option, show);
+    }
+    const QString store = storePath();
+    DeviceInfoHelper::writeValue(store, "device0", "type", "0");
+    DeviceInfoHelper::writeValue(store, "device0", "status", "0");
+    DeviceInfoHelper::writeValue(store, "device0", "index", "3");
+    const QString config = DeviceInfoHelper::getDeviceInfoFilePath("fake:3");
+    DeviceInfoHelper::writeValue(store, "device0", "config", config);
+
+    DeviceStoreWriter::OptionReport report;
+    report[0] = {{QString(), QStringList()}};
+    report[4] = {{option, QStringList{"3", "Lineart", "ATEII", "Error Diffusion", "Halftone"}}};
+    DeviceStoreWriter::writeScannerOptions(report, "3");
+    QCOMPARE(par(config, "base", option), stored ? QString(";3;Lineart;Halftone") : QString());
+    QCOMPARE(par(config, "baseorderindex", option), stored ? QString("4") : QString());
+    QCOMPARE(par(config, "baseorder", "order"), stored ? option + ";" : QString());
+    // A report of a scanner that did not open, or of no scanner found now, stores nothing.
+    const QByteArray before = fileBytes(config);
+    DeviceStoreWriter::writeScannerOptions(report, "-1");
+    DeviceStoreWriter::writeScannerOptions(report, "5");
+    QCOMPARE(fileBytes(config), before);
+}
+
+void TestDeviceDiscovery::baseFollowsTheCurrentReport()
+{
+    GlobalHelper::writeSettingValue("show", "depth", "1");
+    const QString store = storePath();
+    DeviceInfoHelper::writeValue(store, "device0", "type", "0");
+    DeviceInfoHelper::writeValue(store, "device0", "status", "0");
+    DeviceInfoHelper::writeValue(store, "device0", "index", "0");
+    const QString config = DeviceInfoHelper::getDeviceInfoFilePath("fake:0");
+    DeviceInfoHelper::writeValue(store, "device0", "config", config);
+
+    DeviceStoreWriter::OptionReport first;
+    first[1] = {{"mode", QStringList{"3", "Gray", "Color"}}};
+    first[2] = {{"depth", QStringList{"2", "8", "16"}}};
+    DeviceStoreWriter::writeScannerOptions(first, "0");
+    DeviceInfoHelper::writeValue(config, "imgset", "depth", "16");
+    QCOMPARE(par(config, "base", "depth"), QString(";2;8;16"));
+
+    // The device no longer offers depth (another source, another firmware).
+    DeviceStoreWriter::OptionReport second;
+    second[1] = {{"mode", QStringList{"3", "Color"}}};
+    second[3] = {{"resolution", QStringList{"1", "75,600,0"}}};
+    DeviceStoreWriter::writeScannerOptions(second, "0");
+    QCOMPARE(DeviceInfoHelper::getAllKeys(config, "base"), (QStringList{"mode", "resolution"}));
+    QCOMPARE(DeviceInfoHelper::getAllKeys(config, "baseorderindex"), (QStringList{"mode", "resolution"}));
+    QCOMPARE(par(config, "base", "mode"), QString(";3;Color"));
+    QCOMPARE(par(config, "baseorder", "order"), QString("mode;resolution;"));
+    QCOMPARE(par(config, "imgset", "depth"), QString("16"));
+}
+
+void TestDeviceDiscovery::cameraOptionsOfTheReportedCamera()
+{
+    const QString store = storePath();
+    for (int i = 0; i < 2; ++i) {
+        const QString group = QStringLiteral("device%1").arg(i);
+        DeviceInfoHelper::writeValue(store, group, "type", "1");
+        DeviceInfoHelper::writeValue(store, group, "status", "0");
+        DeviceInfoHelper::writeValue(store, group, "index", QString::number(i));
+        DeviceInfoHelper::writeValue(store, group, "config",
+                                     DeviceInfoHelper::getDeviceInfoFilePath(QStringLiteral("cam%1").arg(i)));
+    }
+    // The report of the second camera repeats the first one's entries before its own.
+    DeviceStoreWriter::OptionReport report;
+    report[0] = {{"format", QStringList{"YUYV"}}};
+    report[1] = {{"resolution", QStringList{"320x240"}}};
+    report[2] = {{"format", QStringList{"MJPG", "YUYV"}}};
+    report[3] = {{"resolution", QStringList{"640x480", "1280x720"}}};
+    DeviceStoreWriter::writeCameraOptions(report, "1");
+    const QString config = value("device1", "config");
+    QCOMPARE(par(config, "base", "format"), QString(";MJPG;YUYV"));
+    QCOMPARE(par(config, "base", "resolution"), QString(";640x480;1280x720"));
+    QVERIFY(!QFile::exists(value("device0", "config")));
+}
+
+void TestDeviceDiscovery::heldClickOpensAfterTheWholeDiscovery()
+{
+    startWindow(1, 1);
+    const QString cameraConfig = value("device0", "config");
+    DeviceManagerForm_ZVR* page = m_window->deviceManagerWindow;
+    QVERIFY(page->scanButtons().first()->isEnabled());
+
+    // What the camera query writes is gone until this discovery writes it again.
+    QVERIFY(QFile::remove(cameraConfig));
+    QStringList formatsAtOpen;
+    QList<DeviceInfoData> opened;
+    connect(page, &DeviceManagerForm_ZVR::signalShowScanForm, this, [&](DeviceInfoData device) {
+        opened << device;
+        formatsAtOpen << par(cameraConfig, "base", "format");
+    });
+    m_window->slotRefreshDevice();
+    // The camera's row, clicked while the discovery runs.
+    page->scanButtons().first()->click();
+    QCOMPARE(page->heldDeviceGroup(), QString("device0"));
+    QVERIFY(opened.isEmpty());
+    QVERIFY(waitForDiscoveryEnd());
+    QTRY_COMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().type, 1);
+    QCOMPARE(opened.first().status, 0);
+    QVERIFY(formatsAtOpen.first().contains("MJPG"));
+    QCOMPARE(m_window->currentPage(), int(MainWindow_ZVR::ScanPage));
+    QCOMPARE(value("default", "name"), QString("Capture 1"));
+}
+
+void TestDeviceDiscovery::closeDuringDiscovery()
+{
+    QVERIFY(m_sane.write({"test"}, testBackendConf(2)));
+    setVirtualCameras(1);
+    m_window = std::make_unique<MainWindow_ZVR>();
+    m_window->show();
+    QVERIFY(!GlobalHelper::bGetDeviceThreadIsEnd);
+    QVERIFY(m_window->close());
+    // Nothing runs any more and nothing arrives later.
+    QVERIFY(GlobalHelper::bGetDeviceThreadIsEnd);
+    QTest::qWait(200);
+    m_window.reset();
+}
+
+QTEST_MAIN(TestDeviceDiscovery)
+#include "tst_devicediscovery.moc"

@@ -1,0 +1,542 @@
+#include "windowfixture.h"
+
+#include "helper/deviceinfohelper.h"
+#include "helper/globalhelper.h"
+#include "windows/zvr/devicemanagerform_zvr.h"
+#include "windows/zvr/filelistform_zvr.h"
+#include "windows/zvr/mainwindow_zvr.h"
+#include "windows/zvr/scanform_zvr.h"
+#include "windows/zvr/setwindow_zvr.h"
+
+#include <lbuttonbox.h>
+#include <lbuttonboxbutton.h>
+#include <lfloatingmessage.h>
+#include <lguiapplicationhelper.h>
+#include <liconbutton.h>
+#include <lsysinfo.h>
+#include <ltitlebar.h>
+#include <ltoolbutton.h>
+
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QtTest>
+
+#include <memory>
+
+using namespace WindowFixture;
+
+namespace {
+// Every resource the windows of this family name.
+const QStringList kResources = {
+    ":/img/back.svg",
+    ":/img/back_dark.svg",
+    ":/img/title_scan.svg",
+    ":/img/title_scan_light.svg",
+    ":/img/title_files.svg",
+    ":/img/title_files_light.svg",
+    ":/img/title/grid.svg",
+    ":/img/title/grid_night.svg",
+    ":/img/title/list.svg",
+    ":/img/title/list_night.svg",
+    ":/img/title/iconLayout.svg",
+    ":/img/title/iconLayout_night.svg",
+    ":/img/title/listLayout.svg",
+    ":/img/title/listLayout_night.svg",
+    ":/img/scannerIcon.svg",
+    ":/img/cameraIcon.svg",
+    ":/img/refresh_device.svg",
+    ":/img/refresh_device_dark.svg",
+    ":/img/dialogWarnIcon.svg",
+    ":/img/logo/logo-16.svg",
+};
+
+// A found scanner: the scan page takes it without opening it.
+DeviceInfoData scanner()
+{
+    DeviceInfoData d;
+    d.type = 0;
+    d.name = "test:0";
+    d.model = "frontend-tester";
+    d.config = DeviceInfoHelper::getDeviceInfoFilePath(d.name);
+    return d;
+}
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The file list page's line edits fade their clear buttons in with animations
+    // that free themselves when they stop; the last one must stop before exit.
+    void cleanupTestCase() { QTest::qWait(300); }
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void resources();
+    void start();
+    void windowSize_data();
+    void windowSize();
+    void openedWindowSize();
+    void routing_data();
+    void routing();
+    void badge();
+    void badgeDrawnWhole();
+    void notices();
+    void theme_data();
+    void theme();
+    void layoutIcons_data();
+    void layoutIcons();
+    void layoutButtons();
+    void sizeModes();
+    void pageSignals();
+    void settingsWindow();
+    void closeReleasesOpenedDevice_data();
+    void closeReleasesOpenedDevice();
+
+private:
+    void makeWindow();
+    void step(const QString& action);
+
+    SaneConfig m_sane;
+    std::unique_ptr<MainWindow_ZVR> m_window;
+};
+
+void TestMainWindow::initTestCase()
+{
+    prepareProcess();
+    QVERIFY(m_sane.write({}, QByteArray()));
+    setVirtualCameras(0);
+}
+
+void TestMainWindow::init()
+{
+    clearConfig();
+    LSysInfo::resetMinorVersion();
+    LGuiApplicationHelper::instance()->setThemeType(LGuiApplicationHelper::LightType);
+    LGuiApplicationHelper::instance()->setSizeMode(LGuiApplicationHelper::NormalMode);
+    GlobalHelper::bIsScanOver = true;
+}
+
+void TestMainWindow::cleanup()
+{
+    m_window.reset();
+    QVERIFY(waitForDiscoveryEnd());
+}
+
+void TestMainWindow::makeWindow()
+{
+    m_window = std::make_unique<MainWindow_ZVR>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(waitForDiscoveryEnd());
+}
+
+void TestMainWindow::resources()
+{
+    for (const QString& path : kResources) {
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+        QVERIFY2(!QImage(path).isNull(), qPrintable(path));
+    }
+    // The device icons are shown unscaled in a 64 x 64 label.
+    QCOMPARE(QImage(":/img/scannerIcon.svg").size(), QSize(64, 64));
+    QCOMPARE(QImage(":/img/cameraIcon.svg").size(), QSize(64, 64));
+}
+
+void TestMainWindow::start()
+{
+    makeWindow();
+    QCOMPARE(m_window->currentPage(), 0);
+    QVERIFY(m_window->scanTabBtn->isChecked());
+    QVERIFY(!m_window->fileTabBtn->isChecked());
+    QVERIFY(!m_window->iconLayoutButton->isVisible());
+    QVERIFY(!m_window->listLayoutButton->isVisible());
+    QVERIFY(!m_window->backButton->isVisible());
+    QVERIFY(!m_window->tipButton->isVisible());
+    QCOMPARE(m_window->rememberedPage(), -1);
+    QCOMPARE(m_window->windowTitle(), QString("Paginor"));
+    // The menu holds the one entry.
+    QMenu* menu = m_window->titlebar()->menu();
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions().first()->text(), QString("Settings"));
+    // No device was found: the device list says so.
+    QCOMPARE(m_window->deviceManagerWindow->currentPage(), int(DeviceManagerForm_ZVR::NoDevicePage));
+}
+
+void TestMainWindow::windowSize_data()
+{
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("1920 x 1040") << QSize(1920, 1040) << QSize(891, 650);
+    QTest::newRow("1366 x 728") << QSize(1366, 728) << QSize(861, 628);
+    QTest::newRow("1024 x 768") << QSize(1024, 768) << QSize(916, 668);
+    QTest::newRow("portrait 768 x 1366 is clamped") << QSize(768, 1366) << QSize(768, 1266);
+    QTest::newRow("narrow 800 x 600") << QSize(800, 600) << QSize(686, 500);
+}
+
+void TestMainWindow::windowSize()
+{
+    QFETCH(QSize, available);
+    QFETCH(QSize, expected);
+    QCOMPARE(MainWindow_ZVR::windowSizeFor(available), expected);
+}
+
+void TestMainWindow::openedWindowSize()
+{
+    makeWindow();
+    const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
+    const QSize expected = MainWindow_ZVR::windowSizeFor(available);
+    QCOMPARE(m_window->size(), expected);
+    QCOMPARE(m_window->minimumSize(), expected);
+    QVERIFY(m_window->width() <= available.width());
+}
+
+void TestMainWindow::step(const QString& action)
+{
+    if (action == "scan") {
+        m_window->scanTabBtn->click();
+    } else if (action == "files") {
+        m_window->fileTabBtn->click();
+    } else if (action == "open") {
+        m_window->slotShowScanForm(scanner());
+    } else if (action == "back") {
+        m_window->backButton->click();
+    } else if (action == "showMain") {
+        emit m_window->scanWindow->signalShowMainWindow();
+    } else if (action == "scanning") {
+        GlobalHelper::bIsScanOver = false;
+    } else {
+        QFAIL(qPrintable("unknown step " + action));
+    }
+}
+
+void TestMainWindow::routing_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("remembered");
+    QTest::addColumn<bool>("backVisible");
+    QTest::addColumn<bool>("layoutVisible");
+
+    QTest::newRow("scan tab") << QStringList{"scan"} << 0 << -1 << false << false;
+    QTest::newRow("files tab") << QStringList{"files"} << 1 << -1 << false << true;
+    QTest::newRow("device opened") << QStringList{"open"} << 2 << 2 << true << false;
+    QTest::newRow("files after opening") << QStringList{"open", "files"} << 1 << 2 << false << true;
+    QTest::newRow("files then scan return to the device")
+        << QStringList{"open", "files", "scan"} << 2 << 2 << true << false;
+    QTest::newRow("back") << QStringList{"open", "back"} << 0 << 0 << false << false;
+    QTest::newRow("back, then the scan tab shows the list")
+        << QStringList{"open", "back", "scan"} << 0 << 0 << false << false;
+    QTest::newRow("show main window") << QStringList{"open", "showMain"} << 0 << 0 << false << false;
+    QTest::newRow("files after back") << QStringList{"open", "back", "files"} << 1 << 0 << false << true;
+    QTest::newRow("a running scan leaves the back button")
+        << QStringList{"scanning", "open"} << 2 << 2 << false << false;
+}
+
+void TestMainWindow::routing()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, page);
+    QFETCH(int, remembered);
+    QFETCH(bool, backVisible);
+    QFETCH(bool, layoutVisible);
+
+    makeWindow();
+    QSignalSpy handOver(m_window.get(), &MainWindow_ZVR::signalSendDeviceInfoToScanForm);
+    for (const QString& s : steps) {
+        step(s);
+    }
+    QCOMPARE(m_window->currentPage(), page);
+    QCOMPARE(m_window->rememberedPage(), remembered);
+    QCOMPARE(m_window->backButton->isVisible(), backVisible);
+    QCOMPARE(m_window->iconLayoutButton->isVisible(), layoutVisible);
+    QCOMPARE(m_window->listLayoutButton->isVisible(), layoutVisible);
+    QCOMPARE(handOver.count(), steps.count("open"));
+}
+
+void TestMainWindow::badge()
+{
+    makeWindow();
+    QPushButton* badge = m_window->tipButton;
+    for (int i = 0; i < 3; ++i) {
+        m_window->slotShowBubblelTip(true, -1);
+    }
+    QVERIFY(badge->isVisible());
+    QCOMPARE(badge->text(), QString("3"));
+    m_window->slotShowBubblelTip(true, 4);
+    QCOMPARE(badge->text(), QString("7"));
+    m_window->slotShowBubblelTip(false, 4);
+    QCOMPARE(badge->text(), QString("0"));
+    QVERIFY(badge->isVisible());
+
+    m_window->slotShowBubblelTip(true, -1);
+    m_window->fileTabBtn->click();
+    QVERIFY(!badge->isVisible());
+    QCOMPARE(m_window->bubbleCount(), 0);
+    m_window->scanTabBtn->click();
+    m_window->slotShowBubblelTip(true, -1);
+    QCOMPARE(badge->text(), QString("1"));
+}
+
+void TestMainWindow::badgeDrawnWhole()
+{
+    makeWindow();
+    for (const bool compact : {false, true}) {
+        LGuiApplicationHelper::instance()->setSizeMode(compact ? LGuiApplicationHelper::CompactMode
+                                                               : LGuiApplicationHelper::NormalMode);
+        m_window->slotShowBubblelTip(true, -1);
+        QApplication::processEvents();
+        QPushButton* badge = m_window->tipButton;
+        // Nothing of the badge is cut off by the widgets it sits in.
+        QCOMPARE(badge->visibleRegion().boundingRect(), badge->rect());
+        const QRect inBar(badge->mapTo(m_window->titlebar(), QPoint(0, 0)), badge->size());
+        QVERIFY2(m_window->titlebar()->rect().contains(inBar), compact ? "compact" : "normal");
+        // Neither is the widget it rides in taller than the bar.
+        QWidget* overlay = badge->parentWidget();
+        const QRect overlayInBar(overlay->mapTo(m_window->titlebar(), QPoint(0, 0)), overlay->size());
+        QVERIFY2(m_window->titlebar()->rect().contains(overlayInBar), compact ? "compact" : "normal");
+        // It rides on the tabs' upper right corner.
+        const QRect tabs(m_window->tabBox->mapTo(m_window->titlebar(), QPoint(0, 0)),
+                         m_window->tabBox->size());
+        QVERIFY(inBar.intersects(tabs));
+        QVERIFY(inBar.top() < tabs.top());
+        QVERIFY(inBar.right() > tabs.right());
+    }
+}
+
+void TestMainWindow::notices()
+{
+    makeWindow();
+    m_window->slotToolTip(0, "saved", false);
+    QPointer<LFloatingMessage> first = m_window->currentNotice();
+    QVERIFY(first);
+    QCOMPARE(first->message(), QString("saved"));
+    QCOMPARE(first->duration(), 4000);
+    QCOMPARE(first->objectName(), QString("_l_message_float_lumetra_music"));
+    QVERIFY(first->isVisible());
+
+    m_window->slotToolTip(1, "warned", true);
+    QVERIFY(!first);
+    QCOMPARE(m_window->currentNotice()->message(), QString("warned"));
+    QCOMPARE(m_window->currentNotice()->duration(), 5000);
+    // A batch of saved files leaves one notice, not one hidden widget per file.
+    for (int i = 0; i < 20; ++i) {
+        m_window->slotToolTip(0, QString::number(i), false);
+    }
+    QCOMPARE(m_window->findChildren<LFloatingMessage*>().size(), 1);
+
+    // Opening a device hides the notice.
+    m_window->slotShowScanForm(scanner());
+    QVERIFY(!m_window->currentNotice() || !m_window->currentNotice()->isVisible());
+}
+
+void TestMainWindow::theme_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("filesTab");
+    QTest::addColumn<QString>("back");
+    QTest::addColumn<QString>("scanIcon");
+    QTest::addColumn<QString>("filesIcon");
+    QTest::newRow("light, scan tab") << false << false << ":/img/back.svg"
+                                     << ":/img/title_scan_light.svg"
+                                     << ":/img/title_files.svg";
+    QTest::newRow("light, files tab") << false << true << ":/img/back.svg"
+                                      << ":/img/title_scan.svg"
+                                      << ":/img/title_files_light.svg";
+    QTest::newRow("dark, scan tab") << true << false << ":/img/back_dark.svg"
+                                    << ":/img/title_scan_light.svg"
+                                    << ":/img/title_files_light.svg";
+    QTest::newRow("dark, files tab") << true << true << ":/img/back_dark.svg"
+                                     << ":/img/title_scan_light.svg"
+                                     << ":/img/title_files_light.svg";
+}
+
+void TestMainWindow::theme()
+{
+    QFETCH(bool, dark);
+    QFETCH(bool, filesTab);
+    QFETCH(QString, back);
+    QFETCH(QString, scanIcon);
+    QFETCH(QString, filesIcon);
+
+    makeWindow();
+    if (filesTab) {
+        m_window->fileTabBtn->click();
+    }
+    // The change of theme comes after the tab was chosen.
+    LGuiApplicationHelper::instance()->setThemeType(dark ? LGuiApplicationHelper::DarkType
+                                                         : LGuiApplicationHelper::LightType);
+    QVERIFY(sameIcon(m_window->backButton->icon(), back));
+    QVERIFY(sameIcon(m_window->scanTabBtn->icon(), scanIcon));
+    QVERIFY(sameIcon(m_window->fileTabBtn->icon(), filesIcon));
+    QVERIFY(sameIcon(m_window->deviceManagerWindow->refreshDevice_Button->icon(),
+                     dark ? ":/img/refresh_device_dark.svg" : ":/img/refresh_device.svg"));
+}
+
+void TestMainWindow::layoutIcons_data()
+{
+    QTest::addColumn<QString>("release");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("listIcon");
+    QTest::newRow("1059") << "1059" << false << ":/img/title/listLayout.svg";
+    QTest::newRow("1060") << "1060" << false << ":/img/title/list.svg";
+    QTest::newRow("not a number") << "10x0" << false << ":/img/title/listLayout.svg";
+    QTest::newRow("1059, dark") << "1059" << true << ":/img/title/listLayout_night.svg";
+    QTest::newRow("1060, dark") << "1060" << true << ":/img/title/list_night.svg";
+}
+
+void TestMainWindow::layoutIcons()
+{
+    QFETCH(QString, release);
+    QFETCH(bool, dark);
+    QFETCH(QString, listIcon);
+    LSysInfo::setMinorVersion(release);
+    LGuiApplicationHelper::instance()->setThemeType(dark ? LGuiApplicationHelper::DarkType
+                                                         : LGuiApplicationHelper::LightType);
+    makeWindow();
+    // The icon view is chosen at start; the list view button shows its plain artwork.
+    QVERIFY(m_window->iconLayoutButton->isChecked());
+    QVERIFY(sameIcon(m_window->listLayoutButton->icon(), listIcon));
+}
+
+void TestMainWindow::layoutButtons()
+{
+    makeWindow();
+    QSignalSpy viewChanges(m_window.get(), &MainWindow_ZVR::signalViewChange);
+    m_window->fileTabBtn->click();
+    QCOMPARE(viewChanges.count(), 1);
+    m_window->listLayoutButton->click();
+    QCOMPARE(GlobalHelper::readSettingValue("set", "iconList"), QString("1"));
+    QVERIFY(m_window->listLayoutButton->isChecked());
+    QVERIFY(!m_window->iconLayoutButton->isChecked());
+    QCOMPARE(viewChanges.count(), 2);
+    m_window->iconLayoutButton->click();
+    QCOMPARE(GlobalHelper::readSettingValue("set", "iconList"), QString("0"));
+    QVERIFY(m_window->iconLayoutButton->isChecked());
+    QCOMPARE(viewChanges.count(), 3);
+
+    // The page's own report applies the view and writes nothing.
+    emit m_window->fileListWindow->signalFileListShowTypeChanged(1);
+    QVERIFY(m_window->listLayoutButton->isChecked());
+    QCOMPARE(GlobalHelper::readSettingValue("set", "iconList"), QString("0"));
+    QCOMPARE(viewChanges.count(), 3);
+
+    // A new window shows the stored view.
+    GlobalHelper::writeSettingValue("set", "iconList", "1");
+    m_window.reset();
+    makeWindow();
+    QVERIFY(m_window->listLayoutButton->isChecked());
+}
+
+void TestMainWindow::sizeModes()
+{
+    makeWindow();
+    LGuiApplicationHelper::instance()->setSizeMode(LGuiApplicationHelper::CompactMode);
+    QApplication::processEvents();
+    QCOMPARE(m_window->sizeMode(), 1);
+    QCOMPARE(ScanForm_ZVR::ScanFormZVRMode, 1);
+    QCOMPARE(m_window->scanTabBtn->size(), QSize(120, 26));
+    QCOMPARE(m_window->scanTabBtn->iconSize(), QSize(18, 16));
+    QCOMPARE(m_window->tabBox->width(), 240);
+    QCOMPARE(m_window->backButton->size(), QSize(24, 24));
+    QCOMPARE(m_window->iconLayoutButton->size(), QSize(26, 26));
+    QCOMPARE(m_window->iconLayoutButton->iconSize(), QSize(14, 14));
+    QCOMPARE(m_window->deviceManagerWindow->refreshDevice_Button->size(), QSize(24, 24));
+    QCOMPARE(m_window->deviceManagerWindow->refreshDevice_Button->iconSize(), QSize(18, 15));
+
+    // A resize in the compact mode keeps the compact sizes and tells the device list.
+    m_window->resize(m_window->size() + QSize(20, 20));
+    QApplication::processEvents();
+    QCOMPARE(DeviceManagerForm_ZVR::DeviceMode, 1);
+    QCOMPARE(m_window->scanTabBtn->size(), QSize(120, 26));
+
+    LGuiApplicationHelper::instance()->setSizeMode(LGuiApplicationHelper::NormalMode);
+    QApplication::processEvents();
+    QCOMPARE(m_window->sizeMode(), 0);
+    QCOMPARE(ScanForm_ZVR::ScanFormZVRMode, 0);
+    QCOMPARE(m_window->scanTabBtn->size(), QSize(120, 36));
+    QCOMPARE(m_window->scanTabBtn->iconSize(), QSize(20, 18));
+    QCOMPARE(m_window->backButton->size(), QSize(36, 36));
+    QCOMPARE(m_window->iconLayoutButton->size(), QSize(36, 36));
+    QCOMPARE(m_window->deviceManagerWindow->refreshDevice_Button->size(), QSize(44, 44));
+    DeviceManagerForm_ZVR::DeviceMode = 0;
+}
+
+void TestMainWindow::pageSignals()
+{
+    makeWindow();
+    ScanForm_ZVR* scanPage = m_window->scanWindow;
+
+    emit scanPage->signalShowToolTip(0, "from the scan page", true);
+    QCOMPARE(m_window->currentNotice()->message(), QString("from the scan page"));
+    QCOMPARE(m_window->currentNotice()->duration(), 5000);
+
+    emit scanPage->signalShowBubblelTip(true, 2);
+    QCOMPARE(m_window->tipButton->text(), QString("2"));
+
+    m_window->slotShowScanForm(scanner());
+    emit scanPage->signalSetBackBtnVisible(false);
+    QVERIFY(!m_window->backButton->isVisible());
+    emit scanPage->signalSetBackBtnVisible(true);
+    QVERIFY(m_window->backButton->isVisible());
+
+    // Back to the list without a discovery.
+    QSignalSpy unInit(m_window.get(), &MainWindow_ZVR::signalUnInitSDK);
+    emit scanPage->signalShowMainWindow();
+    QCOMPARE(m_window->currentPage(), 0);
+    QCOMPARE(m_window->rememberedPage(), 0);
+    QVERIFY(GlobalHelper::bGetDeviceThreadIsEnd);
+    QCOMPARE(unInit.count(), 0);
+
+    // Back to the list with a discovery.
+    QSignalSpy rebuilt(m_window.get(), &MainWindow_ZVR::signalSetDevicePage);
+    m_window->slotShowScanForm(scanner());
+    emit scanPage->signalBackToDeviceList();
+    QCOMPARE(m_window->currentPage(), 0);
+    QCOMPARE(rebuilt.count(), 1);
+    QVERIFY(waitForDiscoveryEnd());
+    emit scanPage->signalRefreshDevice();
+    QCOMPARE(rebuilt.count(), 2);
+    QVERIFY(waitForDiscoveryEnd());
+}
+
+void TestMainWindow::settingsWindow()
+{
+    makeWindow();
+    QSignalSpy refreshes(m_window.get(), &MainWindow_ZVR::signalRefreshFileList);
+    m_window->titlebar()->menu()->actions().first()->trigger();
+    const QList<SetWindow_ZVR*> windows = m_window->findChildren<SetWindow_ZVR*>();
+    QCOMPARE(windows.size(), 1);
+    emit windows.first()->signalSetWindowClosed();
+    QCOMPARE(refreshes.count(), 1);
+    windows.first()->close();
+}
+
+void TestMainWindow::closeReleasesOpenedDevice_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("releases");
+    QTest::newRow("nothing opened") << QStringList{"files"} << 0;
+    QTest::newRow("device opened") << QStringList{"open"} << 1;
+    QTest::newRow("device opened, files shown") << QStringList{"open", "files"} << 1;
+    QTest::newRow("device opened and left") << QStringList{"open", "back"} << 0;
+}
+
+void TestMainWindow::closeReleasesOpenedDevice()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, releases);
+    makeWindow();
+    for (const QString& s : steps) {
+        step(s);
+    }
+    QSignalSpy unInit(m_window.get(), &MainWindow_ZVR::signalUnInitSDK);
+    QVERIFY(m_window->close());
+    QCOMPARE(unInit.count(), releases);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
