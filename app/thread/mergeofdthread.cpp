@@ -5,15 +5,40 @@
 #include <ofdreader.h>
 #include <ofdwriter.h>
 
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QPainter>
+#include <QThread>
 #include <QVector>
 
 namespace {
+Q_LOGGING_CATEGORY(lcMergeOfd, "paginor.merge.ofd")
+
 // The page margins of every OFD document the program writes, in millimetres.
 constexpr float kMarginMm = 20.0f;
+// A page smaller than this on either side is no scan; the PDF merge refuses it too.
+constexpr int kMinSide = 10;
+
+bool tooSmall(const QSize& size)
+{
+    return size.width() < kMinSide || size.height() < kMinSide;
+}
+
+bool stopRequested()
+{
+    return QThread::currentThread()->isInterruptionRequested();
+}
+
+// The whole file when it starts like a JPEG; nothing else is read into memory only to be dropped.
+QByteArray jpegBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.peek(3) != QByteArray("\xFF\xD8\xFF", 3)) {
+        return QByteArray();
+    }
+    return file.readAll();
+}
 } // namespace
 
 MergeOFDThread::MergeOFDThread(QObject* parent) : QObject(parent) {}
@@ -53,10 +78,58 @@ QImage MergeOFDThread::compactPage(const QImage& image)
     return page;
 }
 
-void MergeOFDThread::fail()
+void MergeOFDThread::fail(PageResult result, const QString& path)
 {
-    // The OFD merge names no file: the main window shows its failure dialog alone.
-    emit signalHaveErrorPic(QStringList(), QStringList());
+    QStringList damaged;
+    QStringList small;
+    if (result == PageResult::Unreadable) {
+        damaged << path;
+    } else if (result == PageResult::TooSmall) {
+        small << path;
+    }
+    emit signalHaveErrorPic(damaged, small);
+}
+
+MergeOFDThread::PageResult MergeOFDThread::addDocument(ofd::Writer& writer, const QString& path)
+{
+    // The reader gives a document's pages together; each is dropped once it is in the new document.
+    QVector<QImage> images;
+    if (!ofd::Reader().readFile(path, images)) {
+        qCDebug(lcMergeOfd) << "Failed to read OFD file";
+        return PageResult::Unreadable;
+    }
+    qCDebug(lcMergeOfd) << "Successfully read" << images.size() << "images from OFD file";
+    for (QImage& image : images) {
+        const QImage page = compactPage(image);
+        image = QImage();
+        if (!writer.addPage(page)) {
+            return PageResult::NotWritten;
+        }
+    }
+    return PageResult::Added;
+}
+
+MergeOFDThread::PageResult MergeOFDThread::addImage(ofd::Writer& writer, const QString& path)
+{
+    const QByteArray jpeg = jpegBytes(path);
+    QSize size;
+    if (ofd::Writer::canEmbedJpeg(jpeg, &size)) {
+        if (tooSmall(size)) {
+            return PageResult::TooSmall;
+        }
+        return writer.addJpegPage(jpeg) ? PageResult::Added : PageResult::NotWritten;
+    }
+    QImage image;
+    if (!image.load(path)) {
+        qCDebug(lcMergeOfd, "failed to load image\n");
+        return PageResult::Unreadable;
+    }
+    if (tooSmall(image.size())) {
+        return PageResult::TooSmall;
+    }
+    const QImage page = compactPage(image);
+    image = QImage();
+    return writer.addPage(page) ? PageResult::Added : PageResult::NotWritten;
 }
 
 void MergeOFDThread::startMerge()
@@ -67,45 +140,42 @@ void MergeOFDThread::startMerge()
     }
     for (const QString& path : qAsConst(fileList)) {
         if (QFileInfo(path).fileName().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+            qCDebug(lcMergeOfd) << "a PDF file cannot become OFD pages:" << path;
             fail();
             return;
         }
     }
 
-    QVector<QImage> pages;
-    for (int i = 0; i < fileList.size(); ++i) {
-        const QString& path = fileList.at(i);
-        qDebug("*************argv[%d]=%s\n", i, path.toUtf8().constData());
-        // The suffix of the file name only, so a dotted folder name plays no part.
-        if (QFileInfo(path).suffix().compare(QLatin1String("ofd"), Qt::CaseInsensitive) == 0) {
-            QVector<QImage> images;
-            if (!ofd::Reader().readFile(path, images)) {
-                qDebug() << "Failed to read OFD file";
-                fail();
-                return;
-            }
-            qDebug() << "Successfully read" << images.size() << "images from OFD file";
-            for (QImage& image : images) {
-                pages << compactPage(image);
-                image = QImage();
-            }
-        } else {
-            QImage image;
-            if (!image.load(path)) {
-                qDebug("failed to load image\n");
-                fail();
-                return;
-            }
-            pages << compactPage(image);
-        }
-    }
-
     MergeOutput output(fileList.first(), QStringLiteral("ofd"));
     const QString outputPath = output.freePath();
-    qDebug() << "ofd path lenght:" << QFile::encodeName(outputPath).size() << "," << outputPath;
-    if (!output.reserveTemporary() ||
-        !ofd::Writer().createFromImages(output.temporaryPath(), pages, kMarginMm, kMarginMm)) {
-        qDebug() << "Failed to create OFD file";
+    qCDebug(lcMergeOfd) << "ofd path lenght:" << QFile::encodeName(outputPath).size() << "," << outputPath;
+    ofd::Writer writer;
+    if (!output.reserveTemporary() || !writer.open(output.temporaryPath(), kMarginMm, kMarginMm)) {
+        qCDebug(lcMergeOfd) << "Failed to create OFD file";
+        fail();
+        return;
+    }
+    for (int i = 0; i < fileList.size(); ++i) {
+        if (stopRequested()) {
+            qCDebug(lcMergeOfd) << "the merge was stopped before" << fileList.at(i);
+            fail();
+            return;
+        }
+        const QString& path = fileList.at(i);
+        qCDebug(lcMergeOfd, "*************argv[%d]=%s\n", i, path.toUtf8().constData());
+        // The suffix of the file name only, so a dotted folder name plays no part.
+        const bool isDocument =
+            QFileInfo(path).suffix().compare(QLatin1String("ofd"), Qt::CaseInsensitive) == 0;
+        const PageResult result = isDocument ? addDocument(writer, path) : addImage(writer, path);
+        if (result != PageResult::Added) {
+            qCDebug(lcMergeOfd) << "the merge ends without a document at" << path;
+            fail(result, path);
+            return;
+        }
+        emit signalSingleFileMergeOver(path, i);
+    }
+    if (!writer.finish()) {
+        qCDebug(lcMergeOfd) << "Failed to create OFD file";
         fail();
         return;
     }
@@ -113,6 +183,6 @@ void MergeOFDThread::startMerge()
         fail();
         return;
     }
-    qDebug() << "merged document written:" << output.publishedPath();
+    qCDebug(lcMergeOfd) << "merged document written:" << output.publishedPath();
     emit signalOFDOver();
 }

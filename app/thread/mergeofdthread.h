@@ -5,9 +5,16 @@
 #include <QString>
 #include <QStringList>
 
+namespace ofd {
+class Writer;
+}
+
 // Combines the selected images and OFD documents into one OFD document, on a
 // thread of its own: each image is a page, each OFD document gives all its
-// pages, in selection order. PDF inputs refuse the merge.
+// pages, in selection order. PDF inputs refuse the merge. Pages go into the
+// document as they are read, so a long merge holds one input at a time; a JPEG
+// file goes in as its own bytes. A merge that fails, or whose thread is asked
+// to stop, writes nothing.
 class MergeOFDThread : public QObject
 {
     Q_OBJECT
@@ -17,20 +24,35 @@ public:
 
     void setFileList(QStringList list);
 
-    // The page as it is kept while the merge gathers pages: one byte a pixel
-    // for grey and palette pictures, three for colour, transparency laid over
-    // white, so a long merge holds no 32-bit pages.
+    // The page as it goes to the writer: one byte a pixel for grey and palette
+    // pictures, three for colour, transparency laid over white, as on paper.
     static QImage compactPage(const QImage& image);
 
 public slots:
     void startMerge();
 
 signals:
+    // After each input whose pages are in the document: its path and its
+    // index in the list (from 0).
+    void signalSingleFileMergeOver(QString filePath, int fileIndex);
     void signalOFDOver();
+    // The first input that broke the merge: in damaged when it cannot be
+    // read, in tooSmall when it is under 10 x 10 pixels. Both lists are empty
+    // when no input is to blame (a PDF input, the document not written).
     void signalHaveErrorPic(QStringList damaged, QStringList tooSmall);
 
 private:
-    void fail();
+    enum class PageResult
+    {
+        Added,
+        Unreadable,
+        TooSmall,
+        NotWritten
+    };
+
+    PageResult addDocument(ofd::Writer& writer, const QString& path);
+    PageResult addImage(ofd::Writer& writer, const QString& path);
+    void fail(PageResult result = PageResult::NotWritten, const QString& path = QString());
 
     QStringList fileList;
 };

@@ -6,6 +6,8 @@
 
 #include <ofdreader.h>
 #include <ofdwriter.h>
+#include <quazip.h>
+#include <quazipfile.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,6 +18,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace DocumentFixtures;
 
 namespace {
@@ -25,6 +29,7 @@ struct MergeResult
     int refusals = 0;
     QStringList damaged;
     QStringList tooSmall;
+    QList<int> progress;
 };
 
 MergeResult runMerge(const QStringList& files)
@@ -33,6 +38,8 @@ MergeResult runMerge(const QStringList& files)
     MergeOFDThread worker(nullptr);
     worker.setFileList(files);
     QObject::connect(&worker, &MergeOFDThread::signalOFDOver, [&] { result.over = true; });
+    QObject::connect(&worker, &MergeOFDThread::signalSingleFileMergeOver,
+                     [&](const QString&, int index) { result.progress << index; });
     QObject::connect(&worker, &MergeOFDThread::signalHaveErrorPic,
                      [&](QStringList damaged, QStringList small) {
                          ++result.refusals;
@@ -55,6 +62,24 @@ QList<QColor> ofdPageColours(const QString& path)
     }
     return colours;
 }
+
+QByteArray packageEntry(const QString& file, const QString& name)
+{
+    QuaZip zip(file);
+    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(name)) {
+        return QByteArray();
+    }
+    QuaZipFile entry(&zip);
+    return entry.open(QIODevice::ReadOnly) ? entry.readAll() : QByteArray();
+}
+
+// A JPEG that states its density, as the scanner writes them.
+bool writeJpeg(const QString& file, QImage image, int dpi)
+{
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    return image.save(file, "jpeg", 80);
+}
 } // namespace
 
 class TestMergeOFDThread : public QObject
@@ -73,14 +98,15 @@ private:
         }
         return ofd::Writer().createFromImages(file, pages, 20.0f, 20.0f);
     }
-    void expectRefusedWithNothingWritten(const QStringList& files)
+    void expectRefusedWithNothingWritten(const QStringList& files, const QStringList& damaged = {},
+                                         const QStringList& tooSmall = {})
     {
         const QStringList before = allEntries(dir->path());
         const MergeResult result = runMerge(files);
         QVERIFY(!result.over);
         QCOMPARE(result.refusals, 1);
-        QVERIFY(result.damaged.isEmpty());
-        QVERIFY(result.tooSmall.isEmpty());
+        QCOMPARE(result.damaged, damaged);
+        QCOMPARE(result.tooSmall, tooSmall);
         QCOMPARE(allEntries(dir->path()), before);
     }
 
@@ -158,7 +184,100 @@ private slots:
         if (!content.isEmpty()) {
             QVERIFY(writeBytes(path(name), content));
         }
-        expectRefusedWithNothingWritten({path("a.jpg"), path(name), path("a.jpg")});
+        // The dialog can say which file broke the merge.
+        expectRefusedWithNothingWritten({path("a.jpg"), path(name), path("a.jpg")}, {path(name)});
+    }
+
+    void tooSmallInputWritesNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("8 x 8 PNG") << "small.png" << QSize(8, 8);
+        QTest::newRow("9 x 400 JPEG") << "narrow.jpg" << QSize(9, 400);
+        QTest::newRow("400 x 9 BMP") << "flat.bmp" << QSize(400, 9);
+    }
+
+    void tooSmallInputWritesNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        QVERIFY(write(path("a.jpg"), solid(20, 20, Qt::red)));
+        QVERIFY(write(path(name), solid(size.width(), size.height(), Qt::blue)));
+        expectRefusedWithNothingWritten({path("a.jpg"), path(name)}, {}, {path(name)});
+        // 10 x 10 is large enough.
+        QVERIFY(write(path("ten.png"), solid(10, 10, Qt::blue)));
+        QVERIFY(runMerge({path("ten.png")}).over);
+    }
+
+    void jpegPagesKeepTheirBytes()
+    {
+        // 300 x 150 pixels at 300 dpi and 200 x 400 at 100 dpi: 25.4 x 12.7 mm and 50.8 x 101.6 mm.
+        QVERIFY(writeJpeg(path("a.jpg"), solid(300, 150, QColor(200, 40, 40)), 300));
+        QVERIFY(write(path("b.png"), solid(120, 60, QColor(30, 160, 60))));
+        QVERIFY(
+            writeJpeg(path("c.JPG"), solid(200, 400, QColor(90, 90, 90), QImage::Format_Grayscale8), 100));
+        const MergeResult result = runMerge({path("a.jpg"), path("b.png"), path("c.JPG")});
+        QVERIFY(result.over);
+        QCOMPARE(result.progress, (QList<int>{0, 1, 2}));
+
+        const QString merged = path("a.ofd");
+        QCOMPARE(packageEntry(merged, "Doc_0/Res/Image_0.jpg"), readBytes(path("a.jpg")));
+        QCOMPARE(packageEntry(merged, "Doc_0/Res/Image_2.jpg"), readBytes(path("c.JPG")));
+        QVERIFY(!packageEntry(merged, "Doc_0/Res/Image_1.png").isEmpty());
+
+        QVector<QImage> pages;
+        QVERIFY(ofd::Reader().readFile(merged, pages));
+        QCOMPARE(pages.size(), 3);
+        const QList<QSize> pixels{QSize(300, 150), QSize(120, 60), QSize(200, 400)};
+        const QList<QSizeF> millimetres{QSizeF(25.4, 12.7), QSizeF(15.24, 7.62), QSizeF(50.8, 101.6)};
+        for (int i = 0; i < pages.size(); ++i) {
+            const QImage& page = pages.at(i);
+            QCOMPARE(page.size(), pixels.at(i));
+            const QSizeF mm(page.width() * 1000.0 / page.dotsPerMeterX(),
+                            page.height() * 1000.0 / page.dotsPerMeterY());
+            QVERIFY2(
+                qAbs(mm.width() - millimetres.at(i).width()) < 0.05 &&
+                    qAbs(mm.height() - millimetres.at(i).height()) < 0.05,
+                qPrintable(QStringLiteral("page %1 is %2 x %3 mm").arg(i).arg(mm.width()).arg(mm.height())));
+        }
+        QVERIFY(near(pages.at(0).pixelColor(150, 75), QColor(200, 40, 40), 12));
+    }
+
+    void stopsBetweenInputsWritingNothing()
+    {
+        // The first input is a pipe: the worker reads it to its end only after the thread was asked to stop.
+        const QString pipe = path("first.jpg");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(write(path("b.png"), solid(20, 20, Qt::blue)));
+        const QStringList before = allEntries(dir->path());
+
+        auto* worker = new MergeOFDThread(nullptr);
+        QThread thread;
+        worker->setFileList({pipe, path("b.png")});
+        worker->moveToThread(&thread);
+        connect(&thread, &QThread::started, worker, &MergeOFDThread::startMerge);
+        connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+        QList<int> progress;
+        int refusals = 0;
+        bool over = false;
+        connect(worker, &MergeOFDThread::signalSingleFileMergeOver, this,
+                [&](const QString&, int index) { progress << index; });
+        connect(worker, &MergeOFDThread::signalHaveErrorPic, this, [&] { ++refusals; });
+        connect(worker, &MergeOFDThread::signalOFDOver, this, [&] { over = true; });
+        thread.start();
+        // Opening the pipe's other end returns once the worker has it open: it is past its first check.
+        QFile writer(pipe);
+        QVERIFY(writer.open(QIODevice::WriteOnly));
+        thread.requestInterruption();
+        QImage page = solid(40, 40, Qt::red);
+        QVERIFY(page.save(&writer, "jpeg"));
+        writer.close();
+        QTRY_COMPARE(refusals, 1);
+        thread.quit();
+        thread.wait();
+        QCOMPARE(progress, QList<int>{0});
+        QVERIFY(!over);
+        QCOMPARE(allEntries(dir->path()), before);
     }
 
     void outputNames()

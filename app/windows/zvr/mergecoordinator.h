@@ -1,12 +1,26 @@
 #pragma once
 
+#include "windows/zvr/progressbarwindow_zvr.h"
+
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
+class LDialog;
+class MergeOFDThread;
+class MergePDFThread;
+class QThread;
 class QWidget;
 
 // Runs the PDF and OFD merges of the file list on their own threads, with the
 // progress window and the error dialogs, on behalf of the main window.
+//
+// One merge of each kind runs at a time; a second request of a kind that runs
+// already is refused with a notice. Each merge has its own progress window and
+// its own records, so the end of one never touches the other, and each job is
+// stopped exactly once. A refused or failed merge ends in one error dialog
+// over the window, deleted when it closes.
 class MergeCoordinator : public QObject
 {
     Q_OBJECT
@@ -15,8 +29,15 @@ public:
     explicit MergeCoordinator(QWidget* window);
     ~MergeCoordinator() override;
 
-    // Stops every running merge and waits for its thread; used when the window closes.
+    // Stops every running merge and waits for its thread; used when the window closes. An OFD merge
+    // gives up before its next input and writes nothing; a PDF merge runs to its end. What the
+    // stopped jobs still send is dropped.
     void stopAll();
+
+    bool isPDFMergeRunning() const { return _mergeThread != nullptr; }
+    bool isOFDMergeRunning() const { return _mergeOFDThread != nullptr; }
+    // The error dialog shown last, while it is open.
+    LDialog* errorDialog() const;
 
 signals:
     void signalRefreshFileList();
@@ -26,6 +47,42 @@ public slots:
     void slotMergePDF(QStringList paths);
     void slotMergeOFD(QStringList paths);
 
+    void slotSingleFileMergeOver(QString filePath, int fileIndex);
+    void slotMergePDFHaveErrorPic(QStringList damaged, QStringList tooSmall);
+    void slotMergeOver();
+
+    void slotSingleOFDFileMergeOver(QString filePath, int fileIndex);
+    void slotMergeOFDHaveErrorPic(QStringList damaged, QStringList tooSmall);
+    void slotMergeOFDOver();
+
+    void slotDialogButtonClicked(int index, QString text);
+
 private:
+    // The files an error dialog names, kept with the dialog so that a later refusal does not change them.
+    struct ErrorFiles
+    {
+        QStringList damaged;
+        QStringList tooSmall;
+    };
+    ProgressBarWindow_ZVR* openProgressWindow(ProgressBarWindow_ZVR::MergeKind kind, int fileCount);
+    void closeProgressWindow(QPointer<ProgressBarWindow_ZVR>& window);
+    void stopThread(QThread*& thread);
+    // Whether a worker's signal belongs to the job of that kind that runs now.
+    bool isCurrent(const QObject* worker) const;
+    void showErrorDialog(const ErrorFiles& files, const QString& reason);
+    void showDetailsDialog(LDialog* errorDialog);
+    void centreOnWindow(QWidget* dialog) const;
+
     QWidget* m_window;
+    MergePDFThread* mergeThread = nullptr;
+    QThread* _mergeThread = nullptr;
+    MergeOFDThread* mergeOFDThread = nullptr;
+    QThread* _mergeOFDThread = nullptr;
+    QPointer<ProgressBarWindow_ZVR> progressBarWindow;
+    QPointer<ProgressBarWindow_ZVR> ofdProgressBarWindow;
+    QStringList ofdFileList;
+    QPointer<LDialog> msgDialog;
+    QStringList mergePDFErrorPicList;
+    QStringList mergePDFSmallSizePicList;
+    QHash<const LDialog*, ErrorFiles> dialogFiles;
 };

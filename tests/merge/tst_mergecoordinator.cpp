@@ -1,0 +1,418 @@
+// The merge coordination with real files and the real workers on their threads: progress, the end,
+// the error dialogs and their details, one job per kind, and jobs that never act on each other.
+
+#include "windows/zvr/mergecoordinator.h"
+#include "windows/zvr/progressbarwindow_zvr.h"
+
+#include "../workers/documentfixtures.h"
+
+#include <lapplication.h>
+#include <ldialog.h>
+#include <lguiapplicationhelper.h>
+#include <lmainwindow.h>
+#include <lprogressbar.h>
+
+#include <ofdreader.h>
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace DocumentFixtures;
+
+namespace {
+
+QList<ProgressBarWindow_ZVR*> progressWindows()
+{
+    QList<ProgressBarWindow_ZVR*> found;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<ProgressBarWindow_ZVR*>(widget)) {
+            found << window;
+        }
+    }
+    return found;
+}
+
+QStringList buttonTexts(const LDialog* dialog)
+{
+    QStringList texts;
+    for (int i = 0; i < dialog->buttonCount(); ++i) {
+        texts << dialog->buttonText(i);
+    }
+    return texts;
+}
+
+int ofdPageCount(const QString& path)
+{
+    QVector<QImage> pages;
+    return ofd::Reader().readFile(path, pages) ? pages.size() : -1;
+}
+
+void saveShot(QWidget* widget, const QString& name)
+{
+    const QString bin = qEnvironmentVariable("PAGINOR_BIN_DIR");
+    const QString folder = bin + QStringLiteral("/../screenshots/merge");
+    if (!bin.isEmpty() && QDir().mkpath(folder)) {
+        widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+}
+
+} // namespace
+
+class TestMergeCoordinator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        window = std::make_unique<LMainWindow>();
+        window->resize(900, 600);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        coordinator = new MergeCoordinator(window.get());
+    }
+
+    void cleanup()
+    {
+        // A failed test may leave a worker waiting in a pipe; stopping it must not wait for ever.
+        releasePipes();
+        coordinator->stopAll();
+        window.reset();
+        QTRY_VERIFY(progressWindows().isEmpty());
+    }
+
+    void pdfMergeShowsEveryFile();
+    void refusedMergeShowsWhy_data();
+    void refusedMergeShowsWhy();
+    void detailsListEveryFile();
+    void secondMergeOfAKindIsRefused_data();
+    void secondMergeOfAKindIsRefused();
+    void kindsRunApart();
+    void stoppedJobsEndOnce();
+
+private:
+    QString path(const QString& name) const { return dir->filePath(name); }
+    QStringList jpegs(int count, const QString& stem = QStringLiteral("page"))
+    {
+        QStringList files;
+        for (int i = 0; i < count; ++i) {
+            const QString file = path(QStringLiteral("%1%2.jpg").arg(stem).arg(i));
+            if (!write(file, solid(40, 60, QColor(40 * i % 256, 120, 200)))) {
+                return {};
+            }
+            files << file;
+        }
+        return files;
+    }
+    // A named pipe among the inputs holds its merge in the worker until the test writes a page into it.
+    QString makePipe(const QString& name)
+    {
+        const QString pipe = path(name);
+        return ::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0 ? pipe : QString();
+    }
+    static QByteArray pipePage()
+    {
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        solid(40, 40, Qt::red).save(&buffer, "jpeg");
+        return jpeg;
+    }
+    static bool feedPipe(const QString& pipe)
+    {
+        QFile writer(pipe);
+        return writer.open(QIODevice::WriteOnly) && writer.write(pipePage()) > 0;
+    }
+    // Feeds every pipe of the folder that a worker still has open, without waiting for one.
+    void releasePipes()
+    {
+        for (const QString& name : QDir(dir->path()).entryList(QDir::System | QDir::Files)) {
+            const QByteArray file = QFile::encodeName(path(name));
+            struct stat info;
+            if (::stat(file.constData(), &info) != 0 || !S_ISFIFO(info.st_mode)) {
+                continue;
+            }
+            const int fd = ::open(file.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                const QByteArray page = pipePage();
+                if (::write(fd, page.constData(), size_t(page.size())) < 0) {
+                    qWarning() << "could not feed" << name;
+                }
+                ::close(fd);
+            }
+        }
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<LMainWindow> window;
+    MergeCoordinator* coordinator = nullptr;
+};
+
+void TestMergeCoordinator::pdfMergeShowsEveryFile()
+{
+    const QStringList files = jpegs(5);
+    QVERIFY(!files.isEmpty());
+    QSignalSpy refreshed(coordinator, &MergeCoordinator::signalRefreshFileList);
+    coordinator->slotMergePDF(files);
+
+    QCOMPARE(progressWindows().size(), 1);
+    QPointer<ProgressBarWindow_ZVR> progress = progressWindows().first();
+    QVERIFY(progress->isVisible());
+    QCOMPARE(progress->windowTitle(), QStringLiteral("Combining into PDF..."));
+    QStringList shown{progress->tipLine()};
+    auto* bar = progress->findChild<LProgressBar*>();
+    QVERIFY(bar);
+    connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
+        if (value > 0) {
+            shown << progress->tipLine();
+        }
+    });
+    QTRY_VERIFY(!coordinator->isPDFMergeRunning());
+
+    QCOMPARE(shown, QStringList({"Combining into PDF ( 1 / 5 )", "Combining into PDF ( 2 / 5 )",
+                                 "Combining into PDF ( 3 / 5 )", "Combining into PDF ( 4 / 5 )",
+                                 "Combining into PDF ( 5 / 5 )"}));
+    QVERIFY(progress.isNull());
+    QCOMPARE(refreshed.count(), 1);
+    QCOMPARE(pdfPageColours(path("page0.pdf")).size(), 5);
+    QVERIFY(!coordinator->errorDialog());
+}
+
+void TestMergeCoordinator::refusedMergeShowsWhy_data()
+{
+    QTest::addColumn<bool>("ofd");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("buttons");
+    const QString smallTip = QStringLiteral("small.png should not be smaller than 10*10 pixels");
+    QTest::newRow("PDF: one 8 x 8 file")
+        << false << QStringList{"page0.jpg", "small.png"} << smallTip << QStringList{"OK"};
+    QTest::newRow("PDF: one damaged file")
+        << false << QStringList{"page0.jpg", "broken.png"} << "broken.png is damaged" << QStringList{"OK"};
+    QTest::newRow("PDF: two files") << false << QStringList{"broken.png", "small.png"} << QString()
+                                    << QStringList{"Show Details", "OK"};
+    QTest::newRow("OFD: an unreadable file") << true << QStringList{"page0.jpg", "broken.png", "page1.jpg"}
+                                             << "broken.png is damaged" << QStringList{"OK"};
+    QTest::newRow("OFD: one 8 x 8 file")
+        << true << QStringList{"page0.jpg", "small.png"} << smallTip << QStringList{"OK"};
+    QTest::newRow("OFD: a PDF among the files")
+        << true << QStringList{"page0.jpg", "report.PDF"}
+        << "PDF files cannot be combined into an OFD document" << QStringList{"OK"};
+}
+
+void TestMergeCoordinator::refusedMergeShowsWhy()
+{
+    QFETCH(bool, ofd);
+    QFETCH(QStringList, names);
+    QFETCH(QString, message);
+    QFETCH(QStringList, buttons);
+    QVERIFY(!jpegs(2).isEmpty());
+    QVERIFY(write(path("small.png"), solid(8, 8, Qt::blue)));
+    QVERIFY(writeBytes(path("broken.png"), QByteArray("not a picture at all")));
+    QVERIFY(writeBytes(path("report.PDF"), QByteArray("%PDF-1.4\n")));
+    QStringList files;
+    for (const QString& name : names) {
+        files << path(name);
+    }
+    const QStringList before = allEntries(dir->path());
+    QSignalSpy refreshed(coordinator, &MergeCoordinator::signalRefreshFileList);
+
+    if (ofd) {
+        coordinator->slotMergeOFD(files);
+    } else {
+        coordinator->slotMergePDF(files);
+    }
+    QTRY_VERIFY(coordinator->errorDialog());
+    QPointer<LDialog> dialog = coordinator->errorDialog();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->title(), QStringLiteral("Failed to combine files"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral(" "));
+    QCOMPARE(dialog->message(), message);
+    QCOMPARE(buttonTexts(dialog), buttons);
+    QCOMPARE(dialog->defaultButtonIndex(), buttons.size() - 1);
+    QVERIFY(!dialog->icon().isNull());
+    QVERIFY(qAbs(dialog->geometry().center().x() - window->frameGeometry().center().x()) <= 1);
+    // The merge is over: its window is gone, the list refreshed once, and nothing was written.
+    QVERIFY(progressWindows().isEmpty());
+    QVERIFY(!coordinator->isPDFMergeRunning() && !coordinator->isOFDMergeRunning());
+    QCOMPARE(refreshed.count(), 1);
+    QCOMPARE(allEntries(dir->path()), before);
+    saveShot(dialog,
+             QStringLiteral("error-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+
+    // OK closes the dialog, and a closed dialog is deleted.
+    dialog->getButton(buttons.size() - 1)->click();
+    QTRY_VERIFY(dialog.isNull());
+    QVERIFY(!coordinator->errorDialog());
+}
+
+void TestMergeCoordinator::detailsListEveryFile()
+{
+    QVERIFY(writeBytes(path("first.png"), QByteArray("damaged")));
+    QVERIFY(write(path("small.png"), solid(8, 8, Qt::blue)));
+    QVERIFY(writeBytes(path("last.png"), QByteArray("damaged too")));
+    coordinator->slotMergePDF({path("first.png"), path("small.png"), path("last.png")});
+    QTRY_VERIFY(coordinator->errorDialog());
+    QPointer<LDialog> dialog = coordinator->errorDialog();
+    QCOMPARE(buttonTexts(dialog), QStringList({"Show Details", "OK"}));
+
+    for (int round = 0; round < 2; ++round) {
+        dialog->getButton(0)->click();
+        QPointer<LDialog> details = dialog->findChild<LDialog*>();
+        QVERIFY(details);
+        QVERIFY(details->isVisible());
+        QCOMPARE(details->windowTitle(), QStringLiteral("Errors:"));
+        QCOMPARE(buttonTexts(details), QStringList({"Hide Details", "OK"}));
+        QCOMPARE(details->defaultButtonIndex(), 1);
+        auto* list = details->findChild<QPlainTextEdit*>();
+        QVERIFY(list);
+        QVERIFY(list->isReadOnly());
+        // Damaged files first (the worker names the later one first), then the small ones.
+        QCOMPARE(list->toPlainText(), QStringLiteral("last.png is damaged\nfirst.png is damaged\n"
+                                                     "small.png should not be smaller than 10*10 pixels"));
+        if (round == 0) {
+            saveShot(details, QStringLiteral("details"));
+        }
+        // "Hide Details", then "OK" of the details: either returns to the error dialog.
+        details->getButton(round == 0 ? 0 : 1)->click();
+        QTRY_VERIFY(details.isNull());
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+    }
+    dialog->getButton(1)->click();
+    QTRY_VERIFY(dialog.isNull());
+}
+
+void TestMergeCoordinator::secondMergeOfAKindIsRefused_data()
+{
+    QTest::addColumn<bool>("ofd");
+    QTest::newRow("PDF") << false;
+    QTest::newRow("OFD") << true;
+}
+
+void TestMergeCoordinator::secondMergeOfAKindIsRefused()
+{
+    QFETCH(bool, ofd);
+    const QStringList files = jpegs(3);
+    QVERIFY(!files.isEmpty());
+    QSignalSpy refreshed(coordinator, &MergeCoordinator::signalRefreshFileList);
+    QSignalSpy notices(coordinator, &MergeCoordinator::signalShowToolTip);
+    const auto merge = [&](const QStringList& list) {
+        if (ofd) {
+            coordinator->slotMergeOFD(list);
+        } else {
+            coordinator->slotMergePDF(list);
+        }
+    };
+    // No event is handled between the two requests, so the first merge is still running.
+    merge(files);
+    merge(files);
+    QCOMPARE(notices.count(), 1);
+    QCOMPARE(notices.first().at(0).toInt(), 1);
+    QCOMPARE(notices.first().at(1).toString(),
+             ofd ? QStringLiteral("Files are already being combined into an OFD document")
+                 : QStringLiteral("Files are already being combined into a PDF document"));
+    QCOMPARE(progressWindows().size(), 1);
+
+    QTRY_VERIFY(!coordinator->isPDFMergeRunning() && !coordinator->isOFDMergeRunning());
+    QTest::qWait(100);
+    QCOMPARE(refreshed.count(), 1);
+    QVERIFY(progressWindows().isEmpty());
+    const QString suffix = ofd ? QStringLiteral("ofd") : QStringLiteral("pdf");
+    QVERIFY(QFileInfo::exists(path("page0.") + suffix));
+    QVERIFY(!QFileInfo::exists(path("page0(1).") + suffix));
+
+    // Once it has ended, the next merge of that kind runs.
+    merge(files);
+    QTRY_COMPARE(refreshed.count(), 2);
+    QVERIFY(QFileInfo::exists(path("page0(1).") + suffix));
+    QCOMPARE(notices.count(), 1);
+}
+
+void TestMergeCoordinator::kindsRunApart()
+{
+    const QStringList files = jpegs(3);
+    const QString pipe = makePipe(QStringLiteral("held.jpg"));
+    QVERIFY(!files.isEmpty() && !pipe.isEmpty());
+    QSignalSpy refreshed(coordinator, &MergeCoordinator::signalRefreshFileList);
+
+    coordinator->slotMergeOFD(QStringList{pipe} << files);
+    QPointer<ProgressBarWindow_ZVR> ofdWindow = progressWindows().value(0);
+    QVERIFY(ofdWindow);
+    QCOMPARE(ofdWindow->windowTitle(), QStringLiteral("Combining into OFD..."));
+
+    // The PDF merge starts, ends and fails while the OFD merge waits in its first input.
+    coordinator->slotMergePDF(files);
+    QCOMPARE(progressWindows().size(), 2);
+    QTRY_VERIFY(!coordinator->isPDFMergeRunning());
+    QCOMPARE(refreshed.count(), 1);
+    QVERIFY(writeBytes(path("broken.png"), QByteArray("not a picture")));
+    coordinator->slotMergePDF({path("broken.png")});
+    QTRY_VERIFY(coordinator->errorDialog());
+    QCOMPARE(refreshed.count(), 2);
+    QVERIFY(coordinator->isOFDMergeRunning());
+    QVERIFY(ofdWindow);
+    QVERIFY(ofdWindow->isVisible());
+    QCOMPARE(ofdWindow->tipLine(), QStringLiteral("Combining into OFD ( 1 / 4 )"));
+    QCOMPARE(progressWindows(), QList<ProgressBarWindow_ZVR*>{ofdWindow.data()});
+
+    // The OFD merge goes on under the PDF merge's error dialog, and its own end closes its own window.
+    QVERIFY(feedPipe(pipe));
+    QTRY_VERIFY(!coordinator->isOFDMergeRunning());
+    QVERIFY(ofdWindow.isNull());
+    QCOMPARE(refreshed.count(), 3);
+    QCOMPARE(ofdPageCount(path("held.ofd")), 4);
+    QCOMPARE(pdfPageColours(path("page0.pdf")).size(), 3);
+    QVERIFY(coordinator->errorDialog());
+    QCOMPARE(coordinator->errorDialog()->message(), QStringLiteral("broken.png is damaged"));
+}
+
+void TestMergeCoordinator::stoppedJobsEndOnce()
+{
+    const QStringList files = jpegs(3);
+    QVERIFY(!files.isEmpty());
+    QSignalSpy refreshed(coordinator, &MergeCoordinator::signalRefreshFileList);
+    coordinator->slotMergePDF(files);
+    // Without handling events, wait until the worker has published its document: its end is on the way.
+    for (int i = 0; i < 3000 && !QFileInfo::exists(path("page0.pdf")); ++i) {
+        QThread::msleep(10);
+    }
+    QVERIFY(QFileInfo::exists(path("page0.pdf")));
+    coordinator->stopAll();
+    QVERIFY(!coordinator->isPDFMergeRunning());
+    QVERIFY(progressWindows().isEmpty());
+    // The end that the worker sent belongs to a job that is gone: it changes nothing.
+    QTest::qWait(200);
+    QCOMPARE(refreshed.count(), 0);
+    QVERIFY(!coordinator->errorDialog());
+    coordinator->stopAll();
+
+    coordinator->slotMergePDF(files);
+    QTRY_COMPARE(refreshed.count(), 1);
+    QVERIFY(QFileInfo::exists(path("page0(1).pdf")));
+}
+
+int main(int argc, char** argv)
+{
+    LApplication app(argc, argv);
+    TestMergeCoordinator test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mergecoordinator.moc"
