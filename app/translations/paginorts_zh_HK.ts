@@ -2,6 +2,193 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_HK">
 <context>
+    <name>DeviceManagerForm_ZVR</name>
+    <message>
+        <source>Detecting scanners...</source>
+        <translation>正在檢測掃描器...</translation>
+    </message>
+    <message>
+        <source>No scanners found</source>
+        <translation>未找到掃描器</translation>
+    </message>
+    <message>
+        <source>Scanners</source>
+        <translation>掃描器</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Model:</source>
+        <translation>型號：</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>空閒</translation>
+    </message>
+    <message>
+        <source>Busy</source>
+        <translation>忙碌</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>未連接</translation>
+    </message>
+    <message>
+        <source>(Recent)</source>
+        <translation>（最近使用）</translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation>狀態：</translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation>掃描</translation>
+    </message>
+</context>
+<context>
+    <name>FileListForm_ZVR</name>
+    <message>
+        <source>No scanned images</source>
+        <translation>暫無掃描圖片</translation>
+    </message>
+    <message>
+        <source>Click Scan button to start</source>
+        <translation>點擊掃描按鈕開始</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名稱</translation>
+    </message>
+    <message>
+        <source>Time Modified</source>
+        <translation>修改時間</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>類型</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>大小</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打開</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>編輯</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>匯出</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>重新命名</translation>
+    </message>
+    <message>
+        <source>Display in file manager</source>
+        <translation>在檔案管理器中顯示</translation>
+    </message>
+    <message>
+        <source>Combine into PDF</source>
+        <translation>合併為PDF</translation>
+    </message>
+    <message>
+        <source>Combine into OFD</source>
+        <translation>合併為OFD</translation>
+    </message>
+    <message>
+        <source>Attach to mail</source>
+        <translation>發送到郵件</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>Icon</source>
+        <translation>圖示</translation>
+    </message>
+    <message>
+        <source>List</source>
+        <translation>列表</translation>
+    </message>
+    <message>
+        <source>Select all</source>
+        <translation>全選</translation>
+    </message>
+    <message>
+        <source>New folder</source>
+        <translation>新建資料夾</translation>
+    </message>
+    <message>
+        <source>Display as</source>
+        <translation>顯示方式</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s)</source>
+        <translation>
+            <numerusform>%n 項</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The drawing application is not available</source>
+        <translation>無法使用畫圖應用程式</translation>
+    </message>
+    <message>
+        <source>Select a location</source>
+        <translation>選擇位置</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) could not be exported</source>
+        <translation>
+            <numerusform>%n 個檔案未能匯出</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the file(s) permanently?</source>
+        <translation>確定要永久刪除所選檔案嗎？</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) could not be deleted</source>
+        <translation>
+            <numerusform>%n 個檔案未能刪除</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>FileRenameBar</name>
+    <message>
+        <source>File name</source>
+        <translation>檔案名稱</translation>
+    </message>
+    <message>
+        <source>Start at</source>
+        <translation>起始於</translation>
+    </message>
+    <message>
+        <source>Tips: Sort by selected file order</source>
+        <translation>提示：按選擇檔案的順序排序</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>重新命名</translation>
+    </message>
+</context>
+<context>
     <name>GetCameraInfoThread</name>
     <message>
         <source>Capture</source>
@@ -106,12 +293,106 @@
         <source>The scanned page could not be saved in &quot;%1&quot;. Check that the folder exists, can be written to and has free space.</source>
         <translation>無法將掃描頁儲存到「%1」。請檢查該資料夾是否存在、可寫入且有剩餘空間。</translation>
     </message>
+    <message>
+        <source>%1 The scan was stopped. Pages saved before: %2.</source>
+        <translation>%1 掃描已停止。此前已儲存的頁數：%2。</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow_ZVR</name>
     <message>
         <source>Paginor</source>
         <translation>Paginor 掃描管理</translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation>掃描</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>設定</translation>
+    </message>
+</context>
+<context>
+    <name>MergeCoordinator</name>
+    <message>
+        <source>Combining into OFD</source>
+        <translation>正在合併為OFD</translation>
+    </message>
+    <message>
+        <source>Combining into PDF</source>
+        <translation>正在合併為PDF</translation>
+    </message>
+    <message>
+        <source>Files are already being combined into a PDF document</source>
+        <translation>已有檔案正在合併為PDF文件</translation>
+    </message>
+    <message>
+        <source>Files are already being combined into an OFD document</source>
+        <translation>已有檔案正在合併為OFD文件</translation>
+    </message>
+    <message>
+        <source>The combined document could not be written</source>
+        <translation>無法寫入合併後的文件</translation>
+    </message>
+    <message>
+        <source>PDF files cannot be combined into an OFD document</source>
+        <translation>PDF檔案不能合併為OFD文件</translation>
+    </message>
+    <message>
+        <source>%1 should not be smaller than 10*10 pixels</source>
+        <translation>%1 不能小於10*10像素</translation>
+    </message>
+    <message>
+        <source>Failed to combine files</source>
+        <translation>合併檔案失敗</translation>
+    </message>
+    <message>
+        <source> </source>
+        <translation> </translation>
+    </message>
+    <message>
+        <source>%1 is damaged</source>
+        <translation>%1 已損壞</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>Show Details</source>
+        <translation>顯示詳情</translation>
+    </message>
+    <message>
+        <source>Errors:</source>
+        <translation>錯誤：</translation>
+    </message>
+    <message>
+        <source>Hide Details</source>
+        <translation>隱藏詳情</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressBarWindow_ZVR</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Combining into OFD...</source>
+        <translation>正在合併為OFD...</translation>
+    </message>
+    <message>
+        <source>Combining into PDF...</source>
+        <translation>正在合併為PDF...</translation>
     </message>
 </context>
 <context>
@@ -123,6 +404,274 @@
     <message>
         <source>Paginor is a scanner management tool that supports a variety of scanning devices.</source>
         <translation>Paginor 是一款支援多種掃描裝置的掃描器管理工具。</translation>
+    </message>
+</context>
+<context>
+    <name>ScanCoordinator</name>
+    <message>
+        <source>Scanners are being detected, please scan again when it is done</source>
+        <translation>正在檢測掃描器，請在檢測完成後再掃描</translation>
+    </message>
+    <message>
+        <source>Scan finished, please view files in the &quot;Files&quot; tab</source>
+        <translation>掃描完成，請在「文件」頁查看</translation>
+    </message>
+    <message>
+        <source> </source>
+        <translation> </translation>
+    </message>
+    <message>
+        <source>Scan failed</source>
+        <translation>掃描失敗</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>ScanForm_ZVR</name>
+    <message>
+        <source>Photo</source>
+        <translation>拍照</translation>
+    </message>
+    <message>
+        <source>Barcode</source>
+        <translation>條碼</translation>
+    </message>
+    <message>
+        <source>Certificate</source>
+        <translation>證件</translation>
+    </message>
+    <message>
+        <source>OCR</source>
+        <translation>文字識別</translation>
+    </message>
+    <message>
+        <source>Scanning...</source>
+        <translation>正在掃描...</translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation>掃描</translation>
+    </message>
+    <message>
+        <source> </source>
+        <translation> </translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>The scanner is not connected, please select another one</source>
+        <translation>掃描器未連接，請選擇其他裝置</translation>
+    </message>
+    <message>
+        <source>Unable to scan with the unsupported device</source>
+        <translation>無法使用不支援的裝置進行掃描</translation>
+    </message>
+    <message>
+        <source>Scan failed, error:</source>
+        <translation>掃描失敗，錯誤：</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>常規</translation>
+    </message>
+    <message>
+        <source>Colorful</source>
+        <translation>彩色</translation>
+    </message>
+    <message>
+        <source>Grey</source>
+        <translation>灰度</translation>
+    </message>
+    <message>
+        <source>Black and white</source>
+        <translation>黑白</translation>
+    </message>
+    <message>
+        <source>Color mode</source>
+        <translation>顏色模式</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>圖像格式</translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation>裁切</translation>
+    </message>
+    <message>
+        <source>No crop</source>
+        <translation>不裁切</translation>
+    </message>
+    <message>
+        <source>Single area</source>
+        <translation>單區域</translation>
+    </message>
+    <message>
+        <source>Multiple areas</source>
+        <translation>多區域</translation>
+    </message>
+    <message>
+        <source>Images</source>
+        <translation>圖像</translation>
+    </message>
+    <message>
+        <source>Original</source>
+        <translation>原圖</translation>
+    </message>
+    <message>
+        <source>Document</source>
+        <translation>文檔</translation>
+    </message>
+    <message>
+        <source>Enhanced color</source>
+        <translation>彩色增強</translation>
+    </message>
+    <message>
+        <source>Red seal</source>
+        <translation>紅章</translation>
+    </message>
+    <message>
+        <source>Invert colors</source>
+        <translation>反色</translation>
+    </message>
+    <message>
+        <source>Fill missing corners</source>
+        <translation>缺角填充</translation>
+    </message>
+    <message>
+        <source>Optimization</source>
+        <translation>優化</translation>
+    </message>
+    <message>
+        <source>The scan folder cannot be written, please choose another one in the settings</source>
+        <translation>無法寫入掃描資料夾，請在設定中選擇其他資料夾</translation>
+    </message>
+    <message>
+        <source>The path of the scan folder is too long, please choose a shorter one</source>
+        <translation>掃描資料夾路徑過長，請選擇較短的路徑</translation>
+    </message>
+    <message>
+        <source>Capture failed, no file was saved</source>
+        <translation>拍攝失敗，未儲存任何檔案</translation>
+    </message>
+    <message>
+        <source>%1 picture(s) could not be converted to %2 and were kept as JPEG</source>
+        <translation>%1 張圖片無法轉換為 %2，已保留為 JPEG</translation>
+    </message>
+    <message>
+        <source>The capture was kept in the folder &quot;scannerTmp&quot; of Downloads</source>
+        <translation>拍攝檔案已保留在「下載」中的「scannerTmp」資料夾</translation>
+    </message>
+    <message>
+        <source>Scan finished, please view files in the &quot;Files&quot; tab</source>
+        <translation>掃描完成，請在「文件」分頁查看</translation>
+    </message>
+</context>
+<context>
+    <name>ScanOptionTexts</name>
+    <message>
+        <source>Scan Mode</source>
+        <translation>掃描模式</translation>
+    </message>
+    <message>
+        <source>Scan mode</source>
+        <translation>掃描方式</translation>
+    </message>
+    <message>
+        <source>Color mode</source>
+        <translation>顏色模式</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>解像度</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>視像格式</translation>
+    </message>
+    <message>
+        <source>ADF Back</source>
+        <translation>自動進紙背面</translation>
+    </message>
+    <message>
+        <source>ADF Duplex</source>
+        <translation>自動進紙雙面</translation>
+    </message>
+    <message>
+        <source>ADF Front</source>
+        <translation>自動進紙正面</translation>
+    </message>
+    <message>
+        <source>ADF_DUPLEX</source>
+        <translation>自動進紙雙面</translation>
+    </message>
+    <message>
+        <source>ADF_FRONT</source>
+        <translation>自動進紙正面</translation>
+    </message>
+    <message>
+        <source>FLAT_FRONT</source>
+        <translation>平板</translation>
+    </message>
+    <message>
+        <source>Simplex</source>
+        <translation>單面</translation>
+    </message>
+    <message>
+        <source>Duplex</source>
+        <translation>雙面</translation>
+    </message>
+    <message>
+        <source>Flatbed</source>
+        <translation>平板</translation>
+    </message>
+    <message>
+        <source>Auto Detection</source>
+        <translation>自動偵測</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>自動</translation>
+    </message>
+    <message>
+        <source>Black &amp; White</source>
+        <translation>黑白</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>彩色</translation>
+    </message>
+    <message>
+        <source>Gray</source>
+        <translation>灰度</translation>
+    </message>
+    <message>
+        <source>Lineart</source>
+        <translation>線稿</translation>
+    </message>
+</context>
+<context>
+    <name>SetWindow_ZVR</name>
+    <message>
+        <source>General Settings</source>
+        <translation>通用設定</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <source>Play a sound when completed</source>
+        <translation>完成時播放提示音</translation>
+    </message>
+    <message>
+        <source>Select a location</source>
+        <translation>選擇位置</translation>
     </message>
 </context>
 </TS>
