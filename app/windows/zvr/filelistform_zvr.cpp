@@ -1,6 +1,7 @@
 #include "filelistform_zvr.h"
 
 #include "drawinterface/drawinterface.h"
+#include "filelistitem.h"
 #include "filelistloader.h"
 #include "filelistlogging.h"
 #include "fileoperations.h"
@@ -90,6 +91,8 @@ FileListForm_ZVR::FileListForm_ZVR(QWidget* parent) : QWidget(parent)
     initConnection();
     initMenu();
     initFileSystemWater();
+    // Also brings up the pool thread the listings run on, before the first is asked for.
+    QtConcurrent::run(&FileListLoader::prepareTypes);
 }
 
 FileListForm_ZVR::~FileListForm_ZVR()
@@ -357,7 +360,7 @@ void FileListForm_ZVR::listingFinished()
 void FileListForm_ZVR::applyListing(const FileListListing& listing, ListingUse use)
 {
     m_folder = listing.folder;
-    m_countedFiles = QSet<QString>(listing.fileNames.cbegin(), listing.fileNames.cend());
+    m_countedFiles = listing.fileNames;
     setCountText(listing.fileNames.size());
     if (listing.fileNames.isEmpty()) {
         showEmptyPage();
@@ -418,6 +421,7 @@ void FileListForm_ZVR::rebuildRows(const FileListListing& listing)
     picViewModel->removeRows(0, picViewModel->rowCount());
     m_itemsByName.clear();
     m_thumbnailOrder.clear();
+    m_itemsByName.reserve(listing.entries.size());
     for (const FileListEntry& entry : listing.entries) {
         const QList<QStandardItem*> row = makeRow(entry);
         m_itemsByName.insert(entry.name, row.first());
@@ -429,56 +433,38 @@ void FileListForm_ZVR::rebuildRows(const FileListListing& listing)
 QIcon FileListForm_ZVR::typeIcon(const QString& path)
 {
     // The provider picks the icon by the suffix alone, so one per suffix is enough.
-    const QFileInfo info(path);
-    auto it = m_typeIcons.constFind(info.suffix());
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString suffix = dot > slash ? path.mid(dot + 1) : QString();
+    auto it = m_typeIcons.constFind(suffix);
     if (it == m_typeIcons.constEnd()) {
-        it = m_typeIcons.insert(info.suffix(), LFileIconProvider().icon(info));
+        it = m_typeIcons.insert(suffix, LFileIconProvider().icon(QFileInfo(path)));
     }
     return it.value();
 }
 
 QList<QStandardItem*> FileListForm_ZVR::makeRow(const FileListEntry& entry)
 {
+    const QIcon icon = typeIcon(entry.path);
     QList<QStandardItem*> row;
+    row.reserve(ColumnCount);
     for (int column = 0; column < ColumnCount; ++column) {
-        row << new QStandardItem();
+        row << new FileListItem(entry, column, column == NameColumn ? icon : QIcon());
     }
-    QStandardItem* name = row.at(NameColumn);
-    PicListItemData data;
-    data.picPath = entry.path;
-    data.picName = entry.name;
-    name->setData(QVariant::fromValue(data), ItemDataRole);
-    name->setData(entry.name, NameRole);
-    name->setData(entry.path, PathRole);
-    name->setData(entry.name, SortRole);
-    name->setText(entry.name);
-    name->setToolTip(entry.name);
-    name->setIcon(typeIcon(entry.path));
-    row.at(TimeColumn)->setText(entry.timeText);
-    row.at(TimeColumn)->setData(entry.modified, SortRole);
-    row.at(TypeColumn)->setText(entry.typeText);
-    row.at(TypeColumn)->setData(entry.typeText, SortRole);
-    row.at(SizeColumn)->setText(entry.sizeText);
-    row.at(SizeColumn)->setData(entry.size, SortRole);
     return row;
 }
 
 void FileListForm_ZVR::fillRow(int row, const FileListEntry& entry, bool keepIcon)
 {
-    const QList<QStandardItem*> fresh = makeRow(entry);
+    const QIcon icon = typeIcon(entry.path);
     for (int column = 0; column < ColumnCount; ++column) {
-        QStandardItem* item = picViewModel->item(row, column);
-        QStandardItem* source = fresh.at(column);
-        const QIcon icon = item->icon();
-        for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole), int(ItemDataRole), int(NameRole),
-                         int(PathRole), int(SortRole)}) {
-            item->setData(source->data(role), role);
+        auto* item = static_cast<FileListItem*>(picViewModel->item(row, column));
+        if (column == NameColumn && !keepIcon) {
+            // The type icon comes back in place of any thumbnail.
+            item->setData(QVariant(), Qt::DecorationRole);
         }
-        if (column == NameColumn) {
-            item->setIcon(keepIcon ? icon : source->icon());
-        }
+        item->setEntry(entry, column == NameColumn ? icon : QIcon());
     }
-    qDeleteAll(fresh);
 }
 
 QStandardItem* FileListForm_ZVR::itemByName(const QString& name) const

@@ -1,80 +1,144 @@
 #include "filelistloader.h"
 
-#include "filelistform_zvr.h"
-
 #include <lfileiconprovider.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
-#include <cstdio>
-#include <ctime>
+#include <algorithm>
 
 namespace {
-// "yyyy-MM-dd hh:mm:ss" in local time. QDateTime converts to local time
-// through tzset() at every step, which thousands of scans would feel.
-QString timeText(time_t seconds)
+const char* const kListedSuffixes[] = {".jpg", ".png", ".bmp", ".tif", ".pdf", ".ofd", ".jpeg", ".tiff"};
+
+// The suffix as QFileInfo gives it: what follows the last dot of the name.
+QStringRef suffixOf(const QString& name)
 {
-    struct tm local;
-    if (localtime_r(&seconds, &local) == nullptr) {
-        return QString();
-    }
-    char text[32];
-    const int length =
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
-                      local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    return QString::fromLatin1(text, length);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QStringRef() : name.midRef(dot + 1);
 }
 
-// Type descriptions depend only on the suffix, so a folder of thousands of
-// scans asks the MIME database a handful of times.
+// Type descriptions depend only on the suffix. They are kept for the
+// process: a folder of thousands of scans, and every listing after the
+// first, asks the MIME database a handful of times at most.
+QString typeTextOf(const QString& suffix, const QString& path)
+{
+    static QMutex mutex;
+    static QHash<QString, QString> texts;
+    const QMutexLocker lock(&mutex);
+    auto it = texts.constFind(suffix);
+    if (it == texts.constEnd()) {
+        it = texts.insert(suffix, LFileIconProvider().type(QFileInfo(path)));
+    }
+    return it.value();
+}
+
 class TypeTexts
 {
 public:
-    QString text(const QFileInfo& info)
+    QString text(const QString& path, const QString& name)
     {
-        const QString suffix = info.suffix();
-        auto it = m_texts.constFind(suffix);
-        if (it == m_texts.constEnd()) {
-            it = m_texts.insert(suffix, m_provider.type(info));
+        // A scan folder mostly holds one type: the suffix of the file before
+        // is checked first, without making a string of this one's.
+        const QStringRef suffix = suffixOf(name);
+        if (m_known && suffix == m_lastSuffix) {
+            return m_lastText;
         }
-        return it.value();
+        m_known = true;
+        m_lastSuffix = suffix.toString();
+        m_lastText = typeTextOf(m_lastSuffix, path);
+        return m_lastText;
     }
 
 private:
-    LFileIconProvider m_provider;
-    QHash<QString, QString> m_texts;
+    bool m_known = false;
+    QString m_lastSuffix;
+    QString m_lastText;
 };
 
-FileListEntry entryOf(const QFileInfo& info, TypeTexts& types)
+// One regular file of the folder with what a single lstat told of it.
+struct FoundFile
 {
-    FileListEntry entry;
-    entry.path = info.absoluteFilePath();
-    entry.name = info.fileName();
-    entry.typeText = types.text(info);
-    // One lstat gives the size and the time; the row shows the file as the listing found it.
-    struct stat status;
-    if (::lstat(QFile::encodeName(entry.path).constData(), &status) == 0) {
-        entry.size = qint64(status.st_size);
-        entry.modified = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
-        entry.timeText = timeText(status.st_mtim.tv_sec);
-    }
-    entry.sizeText =
-        FileListForm_ZVR::readableFilesize(static_cast<unsigned long long>(qMax<qint64>(0, entry.size)));
-    return entry;
+    QString name;
+    qint64 modified = 0;
+    qint64 size = 0;
+};
+
+qint64 modifiedMs(const struct stat& status)
+{
+    return qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
 }
 
-QFileInfoList listInfos(const QString& folderPath, int sort, int sortType)
+// The folder's regular files (hidden included, links, sub-folders and
+// special files left out) from one pass over the directory, one lstat each:
+// QDir would build a QFileInfo per entry and stat again for times and sizes.
+QVector<FoundFile> readFolder(const QString& folderPath)
 {
+    QVector<FoundFile> found;
     if (folderPath.isEmpty()) {
-        return {};
+        return found;
     }
-    return QDir(folderPath)
-        .entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks,
-                       FileListLoader::sortFlags(sort, sortType));
+    DIR* dir = ::opendir(QFile::encodeName(folderPath).constData());
+    if (dir == nullptr) {
+        return found;
+    }
+    const int folderFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) {
+            continue;
+        }
+        struct stat status;
+        if (::fstatat(folderFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode)) {
+            continue;
+        }
+        FoundFile file;
+        file.name = QFile::decodeName(entry->d_name);
+        file.modified = modifiedMs(status);
+        file.size = qint64(status.st_size);
+        found.append(file);
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// QDir's order for the flags sortFlags gives: the key first, the name on a tie.
+void sortFound(QVector<FoundFile>& files, QDir::SortFlags flags)
+{
+    const QDir::SortFlags key = flags & (QDir::SortByMask | QDir::Type);
+    const bool reversed = flags.testFlag(QDir::Reversed);
+    std::sort(files.begin(), files.end(), [key, reversed](const FoundFile& a, const FoundFile& b) {
+        qint64 r = 0;
+        if (key == QDir::Time) {
+            r = b.modified - a.modified;
+        } else if (key == QDir::Size) {
+            r = b.size - a.size;
+        } else if (key == QDir::Type) {
+            r = suffixOf(a.name).compare(suffixOf(b.name));
+        }
+        if (r == 0) {
+            r = a.name.compare(b.name);
+        }
+        return reversed ? r > 0 : r < 0;
+    });
+}
+
+QString absoluteFolder(const QString& folderPath)
+{
+    const QString folder = QDir(folderPath).absolutePath();
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+QVector<FoundFile> listFound(const QString& folderPath, int sort, int sortType)
+{
+    QVector<FoundFile> files = readFolder(folderPath);
+    sortFound(files, FileListLoader::sortFlags(sort, sortType));
+    return files;
 }
 } // namespace
 
@@ -97,19 +161,28 @@ QDir::SortFlags FileListLoader::sortFlags(int sort, int sortType)
 
 QStringList FileListLoader::listFolder(const QString& folderPath, int sort, int sortType)
 {
+    const QVector<FoundFile> files = listFound(folderPath, sort, sortType);
+    const QString folder = absoluteFolder(folderPath);
     QStringList paths;
-    const QFileInfoList infos = listInfos(folderPath, sort, sortType);
-    paths.reserve(infos.size());
-    for (const QFileInfo& info : infos) {
-        paths << info.absoluteFilePath();
+    paths.reserve(files.size());
+    for (const FoundFile& file : files) {
+        paths << folder + file.name;
     }
     return paths;
 }
 
+void FileListLoader::prepareTypes()
+{
+    TypeTexts types;
+    for (const char* suffix : kListedSuffixes) {
+        const QString name = QStringLiteral("scan") + QLatin1String(suffix);
+        types.text(name, name);
+    }
+}
+
 bool FileListLoader::isListedPath(const QString& path)
 {
-    static const char* const suffixes[] = {".jpg", ".png", ".bmp", ".tif", ".pdf", ".ofd", ".jpeg", ".tiff"};
-    for (const char* suffix : suffixes) {
+    for (const char* suffix : kListedSuffixes) {
         if (path.endsWith(QLatin1String(suffix), Qt::CaseSensitive)) {
             return true;
         }
@@ -120,23 +193,40 @@ bool FileListLoader::isListedPath(const QString& path)
 FileListEntry FileListLoader::readEntry(const QString& path)
 {
     TypeTexts types;
-    return entryOf(QFileInfo(path), types);
+    const QFileInfo info(path);
+    FileListEntry entry;
+    entry.path = info.absoluteFilePath();
+    entry.name = info.fileName();
+    entry.typeText = types.text(entry.path, entry.name);
+    struct stat status;
+    if (::lstat(QFile::encodeName(entry.path).constData(), &status) == 0) {
+        entry.size = qint64(status.st_size);
+        entry.modified = modifiedMs(status);
+    }
+    return entry;
 }
 
 FileListListing FileListLoader::load(const QString& folderPath, int sort, int sortType)
 {
     FileListListing listing;
     listing.folder = folderPath;
+    const QVector<FoundFile> files = listFound(folderPath, sort, sortType);
+    const QString folder = absoluteFolder(folderPath);
     TypeTexts types;
-    // One directory read gives the names, the order and every row's metadata.
-    const QFileInfoList infos = listInfos(folderPath, sort, sortType);
-    listing.fileNames.reserve(infos.size());
-    listing.entries.reserve(infos.size());
-    for (const QFileInfo& info : infos) {
-        listing.fileNames << info.fileName();
-        if (isListedPath(info.filePath())) {
-            listing.entries << entryOf(info, types);
+    listing.fileNames.reserve(files.size());
+    listing.entries.reserve(files.size());
+    for (const FoundFile& file : files) {
+        listing.fileNames.insert(file.name);
+        FileListEntry entry;
+        entry.path = folder + file.name;
+        if (!isListedPath(entry.path)) {
+            continue;
         }
+        entry.name = file.name;
+        entry.typeText = types.text(entry.path, entry.name);
+        entry.modified = file.modified;
+        entry.size = file.size;
+        listing.entries << entry;
     }
     return listing;
 }

@@ -20,6 +20,9 @@ public:
     static QStringList listFolder(const QString& folderPath, int sort, int sortType);
     // Only these suffixes are listed, compared case-sensitively.
     static bool isListedPath(const QString& path);
+    // Looks up the type descriptions of the listed suffixes once for the
+    // process, so that the first listing does not wait for the MIME database.
+    static void prepareTypes();
     static FileListEntry readEntry(const QString& path);
     static FileListListing load(const QString& folderPath, int sort, int sortType);
 
