@@ -5,6 +5,7 @@
 #include "helper/deviceinfohelper.h"
 #include "helper/globalhelper.h"
 #include "listview/listviewitemdata.h"
+#include "windows/zvr/devicemanagerform_zvr.h"
 #include "windows/zvr/filelistform_zvr.h"
 #include "windows/zvr/mainwindow_zvr.h"
 #include "windows/zvr/scanform_zvr.h"
@@ -86,24 +87,31 @@ int main(int argc, char** argv)
         DeviceInfoHelper::writeValue(scanner.config, "imgset", choice.first, choice.second);
     }
 
-    window.slotShowScanForm(scanner);
+    // The device list's Scan button, as a user opens the scanner; it also names
+    // the scanner as the default device, whose choices the page pipeline reads.
+    const QVector<QPushButton*>& rows = window.deviceManagerWindow->scanButtons();
+    if (rows.size() != 1) {
+        std::fprintf(stderr, "road_driver: %d devices listed, not the one test scanner\n", int(rows.size()));
+        return 1;
+    }
+    QTest::mouseClick(rows.first(), Qt::LeftButton);
     QPushButton* scan = window.scanWindow->scan_ScannerBtn;
     if (!waitFor([scan] { return scan && scan->isVisible() && scan->isEnabled(); }, 30000)) {
         std::fprintf(stderr, "road_driver: the scan page did not become ready\n");
         return 1;
     }
-    QStandardItemModel* rows = window.fileListWindow->picViewModel;
+    QStandardItemModel* files = window.fileListWindow->picViewModel;
     QElapsedTimer road;
     road.start();
     QTest::mouseClick(scan, Qt::LeftButton);
     QTest::mouseClick(window.fileTabBtn, Qt::LeftButton);
-    if (!waitFor([rows, pages] { return rows && rows->rowCount() >= pages; }, 300000)) {
-        std::fprintf(stderr, "road_driver: the Files tab shows %d files\n", rows ? rows->rowCount() : -1);
+    if (!waitFor([files, pages] { return files && files->rowCount() >= pages; }, 300000)) {
+        std::fprintf(stderr, "road_driver: the Files tab shows %d files\n", files ? files->rowCount() : -1);
         return 1;
     }
     window.fileListWindow->repaint();
     const double seconds = road.nsecsElapsed() / 1e9;
-    std::printf("road %.3f s for %d files\n", seconds, rows->rowCount());
+    std::printf("road %.3f s for %d files\n", seconds, files->rowCount());
     std::fflush(stdout);
     // The window closes only after the scan job has ended.
     waitFor([] { return GlobalHelper::bIsScanOver; }, 60000);
