@@ -13,10 +13,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <jpeglib.h>
 #include <tiffio.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -74,6 +77,128 @@ cv::Mat colourMask(const cv::Mat& image, const cv::Vec3b& colour)
     return mask;
 }
 
+// ---- files as other writers make them -----------------------------------------------------------
+
+using BadFiles::le16;
+using BadFiles::le32;
+
+// A BMP of the given header size (12 for the core header, 40 or more for the info header and later
+// ones, whose fields past the first 40 bytes are extension and zeros), then what follows the header
+// (masks, palette) and the pixel data.
+QByteArray bmpFile(quint32 infoSize, qint32 width, qint32 height, int bits, quint32 compression,
+                   const QByteArray& afterHeader, const QByteArray& data, const QByteArray& extension = {})
+{
+    QByteArray info;
+    if (infoSize == 12) {
+        info = le32(12) + le16(quint16(width)) + le16(quint16(height)) + le16(1) + le16(quint16(bits));
+    } else {
+        info = le32(infoSize) + le32(quint32(width)) + le32(quint32(height)) + le16(1) + le16(quint16(bits)) +
+               le32(compression) + le32(quint32(data.size())) + le32(2835) + le32(2835) + le32(0) + le32(0);
+        info += extension + QByteArray(int(infoSize) - 40 - extension.size(), 0);
+    }
+    const quint32 dataAt = 14 + quint32(info.size() + afterHeader.size());
+    return QByteArray("BM") + le32(dataAt + quint32(data.size())) + le32(0) + le32(dataAt) + info +
+           afterHeader + data;
+}
+
+// Palette entries of blue, green, red and a reserved byte.
+QByteArray bmpPalette(std::initializer_list<cv::Vec3b> colours)
+{
+    QByteArray out;
+    for (const cv::Vec3b& c : colours) {
+        for (int k = 0; k < 3; ++k)
+            out.append(char(c[k]));
+        out.append('\0');
+    }
+    return out;
+}
+
+QByteArray greyPalette()
+{
+    QByteArray out;
+    for (int k = 0; k < 256; ++k)
+        out += QByteArray(3, char(k)) + '\0';
+    return out;
+}
+
+QByteArray bytesOf(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out += char(v);
+    return out;
+}
+
+// The 3 x 2 colour picture most BMP cases store: rows from the top, blue, green, red.
+const QByteArray kSixColours = bytesOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18});
+
+// A PNG of one IDAT chunk from rows (filter byte 0 prepended), and the chunks given before it.
+QByteArray pngFile(quint32 width, quint32 height, int colourType, int bitDepth,
+                   const QVector<QByteArray>& rows, const QByteArray& before = {})
+{
+    return BadFiles::pngSignature() + BadFiles::pngHeader(width, height, colourType, bitDepth) + before +
+           BadFiles::pngChunk("IDAT",
+                              BadFiles::deflatedRows(height, [&](quint32 y) { return rows[int(y)]; })) +
+           BadFiles::pngChunk("IEND", QByteArray());
+}
+
+// An APP1 segment of an Exif block in the given byte order that states only the orientation.
+QByteArray exifSegment(bool bigEndian, quint16 orientation)
+{
+    auto u16 = [&](quint16 v) {
+        return bigEndian ? bytesOf({v >> 8, v & 0xFF}) : bytesOf({v & 0xFF, v >> 8});
+    };
+    auto u32 = [&](quint32 v) {
+        return bigEndian ? u16(quint16(v >> 16)) + u16(quint16(v)) : u16(quint16(v)) + u16(quint16(v >> 16));
+    };
+    const QByteArray tiff = QByteArray(bigEndian ? "MM" : "II") + u16(42) + u32(8) + u16(1) + u16(0x0112) +
+                            u16(3) + u32(1) + u16(orientation) + u16(0) + u32(0);
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    return bytesOf({0xFF, 0xE1, (body.size() + 2) >> 8, (body.size() + 2) & 0xFF}) + body;
+}
+
+// A flat CMYK JPEG of the given stored inks, as libjpeg writes it: with the Adobe marker, whose
+// writers store the inks inverted.
+QByteArray cmykJpeg(const uchar (&inks)[4])
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &data, &size);
+    cinfo.image_width = 16;
+    cinfo.image_height = 16;
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<uchar> row(16 * 4);
+    for (size_t i = 0; i < row.size(); ++i)
+        row[i] = inks[i % 4];
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&cinfo, &pointer, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
+    std::free(data);
+    return bytes;
+}
+
+MImage* loadBytes(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return nullptr;
+    file.close();
+    QByteArray local = QFile::encodeName(path);
+    return mcvLoadImage(local.data());
+}
+
 } // namespace
 
 class TestImvaraFiles : public QObject
@@ -94,6 +219,11 @@ private slots:
     void largeOrTiledPictureLoads();
     void chineseWatermarkInTheGivenColour();
     void watermarkOnGreyAndWithTheNamedFont();
+    void otherWritersFilesLoad_data();
+    void otherWritersFilesLoad();
+    void jpegIsTurnedUpright_data();
+    void jpegIsTurnedUpright();
+    void cmykJpegLoadsAsColour();
     void concurrentCallsAgree();
 };
 
@@ -297,6 +427,21 @@ void TestImvaraFiles::badPictureFailsCleanly_data()
                                   30000);
     QTest::newRow("JPEG claiming 65535 x 65535")
         << "claim.jpg" << BadFiles::withFrame(BadFiles::jpeg(64, 48, 3), 8, 65535, 65535);
+    // About 1 KB claiming 16000 x 16000, under the pixel limit: decoding every row that the header
+    // claims took seconds and 1.6 GB; the reader stops at the first lost data.
+    QTest::newRow("baseline JPEG claiming 16000 x 16000") << "claim.jpg" << BadFiles::hugeClaimJpeg(false);
+    QTest::newRow("progressive JPEG claiming 16000 x 16000") << "claim.jpg" << BadFiles::hugeClaimJpeg(true);
+    QTest::newRow("JPEG cut after its scan header")
+        << "cut.jpg" << BadFiles::cutAfterScanHeader(BadFiles::jpeg(64, 48, 3));
+    QTest::newRow("24-bit BMP cut short")
+        << "cut.bmp" << bmpFile(40, 64, 64, 24, 0, {}, QByteArray(64 * 64 * 3 / 2, char(90)));
+    // 16000 x 16000 of run-length data that stops without its end-of-picture code.
+    QTest::newRow("RLE8 BMP cut short")
+        << "cut.bmp" << bmpFile(40, 16000, 16000, 8, 1, greyPalette(), bytesOf({255, 7, 255, 7, 0, 0}));
+    QTest::newRow("BMP of 2 bits a pixel")
+        << "two.bmp" << bmpFile(40, 4, 1, 2, 0, bmpPalette({{0, 0, 0}}), bytesOf({0, 0, 0, 0}));
+    QTest::newRow("BMP with a header past its end")
+        << "head.bmp" << bmpFile(40, 4, 1, 24, 0, {}, {}).left(40);
 }
 
 void TestImvaraFiles::badPictureFailsCleanly()
@@ -435,6 +580,178 @@ void TestImvaraFiles::watermarkOnGreyAndWithTheNamedFont()
 
     QByteArray broken("\xff\xfe");
     QVERIFY(!mcvWaterMark2(grey.get(), broken.data(), font.data(), 40, 0, 0, 0, 0.0f, 0));
+}
+
+void TestImvaraFiles::otherWritersFilesLoad_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<QByteArray>("pixels"); // rows from the top, blue, green, red
+
+    // Rows bottom up, each padded to four bytes.
+    const QByteArray bottomUp24 =
+        kSixColours.mid(9, 9) + QByteArray(3, 0) + kSixColours.left(9) + QByteArray(3, 0);
+    QTest::newRow("24-bit BMP") << "p.bmp" << bmpFile(40, 3, 2, 24, 0, {}, bottomUp24) << QSize(3, 2) << 3
+                                << kSixColours;
+    QTest::newRow("24-bit BMP stored top down")
+        << "p.bmp"
+        << bmpFile(40, 3, -2, 24, 0, {},
+                   kSixColours.left(9) + QByteArray(3, 0) + kSixColours.mid(9, 9) + QByteArray(3, 0))
+        << QSize(3, 2) << 3 << kSixColours;
+    QTest::newRow("24-bit BMP of the core header")
+        << "p.bmp" << bmpFile(12, 3, 2, 24, 0, {}, bottomUp24) << QSize(3, 2) << 3 << kSixColours;
+    // The fourth byte is no transparency: a zero there still shows the colour.
+    QByteArray plain32;
+    for (int k : {3, 4, 5, 0, 1, 2})
+        plain32 += kSixColours.mid(k * 3, 3) + '\0';
+    QTest::newRow("32-bit BMP") << "p.bmp" << bmpFile(40, 3, 2, 32, 0, {}, plain32) << QSize(3, 2) << 3
+                                << kSixColours;
+    // Red in the second byte, green in the third, blue in the fourth, as the V5 header's masks say.
+    QByteArray shifted32;
+    for (int k : {3, 4, 5, 0, 1, 2}) {
+        const QByteArray bgr = kSixColours.mid(k * 3, 3);
+        shifted32 += '\x7F' + QByteArray(1, bgr[2]) + bgr[1] + bgr[0];
+    }
+    QTest::newRow("32-bit BMP with masks in a V5 header")
+        << "p.bmp"
+        << bmpFile(124, 3, 2, 32, 3, {}, shifted32, le32(0xFF00) + le32(0xFF0000) + le32(0xFF000000))
+        << QSize(3, 2) << 3 << kSixColours;
+    // Five bits a channel: 31 is 255, 16 is 132.
+    const QByteArray rgb555 = le16(0x7C00) + le16(0x03E0) + le16(0x001F) + le16(0) + le16(0x4210) +
+                              le16(0x7FFF) + le16(0) + le16(0);
+    QTest::newRow("16-bit BMP") << "p.bmp" << bmpFile(40, 3, 1, 16, 0, {}, rgb555.left(6) + QByteArray(2, 0))
+                                << QSize(3, 1) << 3 << bytesOf({0, 0, 255, 0, 255, 0, 255, 0, 0});
+    QTest::newRow("16-bit BMP with 5-6-5 masks")
+        << "p.bmp"
+        << bmpFile(40, 2, 1, 16, 3, le32(0xF800) + le32(0x07E0) + le32(0x001F), le16(0x07E0) + le16(0x8410))
+        << QSize(2, 1) << 3 << bytesOf({0, 255, 0, 132, 130, 132});
+    QTest::newRow("8-bit BMP of a grey palette")
+        << "p.bmp" << bmpFile(40, 3, 2, 8, 0, greyPalette(), bytesOf({40, 50, 60, 0, 10, 20, 30, 0}))
+        << QSize(3, 2) << 1 << bytesOf({10, 20, 30, 40, 50, 60});
+    const QByteArray colours = bmpPalette({{255, 255, 255}, {0, 0, 200}, {0, 150, 0}, {90, 90, 90}});
+    QTest::newRow("8-bit BMP of a colour palette")
+        << "p.bmp" << bmpFile(40, 2, 1, 8, 0, colours, bytesOf({1, 2, 0, 0})) << QSize(2, 1) << 3
+        << bytesOf({0, 0, 200, 0, 150, 0});
+    QTest::newRow("8-bit BMP of the core header")
+        << "p.bmp" << bmpFile(12, 2, 1, 8, 0, bytesOf({0, 0, 0, 0, 0, 200, 0, 150, 0}), bytesOf({1, 2, 0, 0}))
+        << QSize(2, 1) << 3 << bytesOf({0, 0, 200, 0, 150, 0});
+    QTest::newRow("4-bit BMP") << "p.bmp" << bmpFile(40, 3, 1, 4, 0, colours, bytesOf({0x12, 0x30, 0, 0}))
+                               << QSize(3, 1) << 3 << bytesOf({0, 0, 200, 0, 150, 0, 90, 90, 90});
+    // Ten pixels over two bytes: 1000 0001 01.
+    QTest::newRow("1-bit BMP") << "p.bmp"
+                               << bmpFile(40, 10, 1, 1, 0, colours.left(8), bytesOf({0x81, 0x40, 0, 0}))
+                               << QSize(10, 1) << 3
+                               << bytesOf({0,   0,   200, 255, 255, 255, 255, 255, 255, 255,
+                                           255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                           255, 0,   0,   200, 255, 255, 255, 0,   0,   200});
+    // Bottom row: a run of two 1s, an absolute run of 2, 3, 1 (and its padding), the end of the row;
+    // top row: a run of two 2s, then the end of the picture, which leaves the rest in the palette's
+    // first colour.
+    QTest::newRow("RLE8 BMP")
+        << "p.bmp" << bmpFile(40, 5, 2, 8, 1, colours, bytesOf({2, 1, 0, 3, 2, 3, 1, 0, 0, 0, 2, 2, 0, 1}))
+        << QSize(5, 2) << 3 << bytesOf({0, 150, 0, 0, 150, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0,
+                                        0, 200, 0, 0, 200, 0, 150, 0,   90,  90,  90,  0,   0,   200});
+    // Bottom row: a run of 1, 2; a move of one right and one up; an absolute run of 3, 1 and a third
+    // pixel past the edge; the end of the picture.
+    QTest::newRow("RLE4 BMP") << "p.bmp"
+                              << bmpFile(40, 5, 2, 4, 2, colours,
+                                         bytesOf({2, 0x12, 0, 2, 1, 1, 0, 3, 0x31, 0x20, 0, 1}))
+                              << QSize(5, 2) << 3
+                              << bytesOf({255, 255, 255, 255, 255, 255, 255, 255, 255, 90,
+                                          90,  90,  0,   0,   200, 0,   0,   200, 0,   150,
+                                          0,   255, 255, 255, 255, 255, 255, 255, 255, 255});
+    // 16-bit samples rounded to the nearest 8-bit ones.
+    QTest::newRow("16-bit RGB PNG")
+        << "p.png"
+        << pngFile(2, 1, 2, 16, {bytesOf({0xFF, 0xFF, 0x80, 0x80, 0, 0, 0x01, 0x01, 0x7F, 0x80, 0xFF, 0x00})})
+        << QSize(2, 1) << 3 << bytesOf({0, 128, 255, 254, 127, 1});
+    QTest::newRow("16-bit grey PNG") << "p.png" << pngFile(2, 1, 0, 16, {bytesOf({0x12, 0x34, 0xFF, 0xFE})})
+                                     << QSize(2, 1) << 1 << bytesOf({18, 255});
+    // A palette whose second colour is fully transparent: white paper shows.
+    QTest::newRow("palette PNG with transparency")
+        << "p.png"
+        << pngFile(2, 1, 3, 8, {bytesOf({0, 1})},
+                   BadFiles::pngChunk("PLTE", bytesOf({200, 0, 0, 0, 0, 200})) +
+                       BadFiles::pngChunk("tRNS", bytesOf({255, 0})))
+        << QSize(2, 1) << 3 << bytesOf({0, 0, 200, 255, 255, 255});
+    QTest::newRow("1-bit grey PNG") << "p.png" << pngFile(10, 1, 0, 1, {bytesOf({0x81, 0x40})})
+                                    << QSize(10, 1) << 1 << bytesOf({255, 0, 0, 0, 0, 0, 0, 255, 0, 255});
+}
+
+void TestImvaraFiles::otherWritersFilesLoad()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QSize, size);
+    QFETCH(int, channels);
+    QFETCH(QByteArray, pixels);
+    QTemporaryDir folder;
+    scenes::Image loaded(loadBytes(folder.filePath(name), content));
+    QVERIFY(loaded);
+    QCOMPARE(QSize(loaded->width, loaded->height), size);
+    QCOMPARE(loaded->channel, channels);
+    const cv::Mat image = scenes::view(loaded.get());
+    QByteArray got;
+    for (int y = 0; y < image.rows; ++y)
+        got += QByteArray(reinterpret_cast<const char*>(image.ptr<uchar>(y)),
+                          int(image.cols * image.channels()));
+    QCOMPARE(got.toHex(' '), pixels.toHex(' '));
+}
+
+void TestImvaraFiles::jpegIsTurnedUpright_data()
+{
+    QTest::addColumn<bool>("bigEndian");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("rotation"); // -1: none, else a cv::RotateFlags
+    QTest::addColumn<int>("flip");     // 2: none, else a cv::flip code, after the rotation
+
+    QTest::newRow("upright") << false << 1 << -1 << 2;
+    QTest::newRow("mirrored") << true << 2 << -1 << 1;
+    QTest::newRow("upside down") << false << 3 << int(cv::ROTATE_180) << 2;
+    QTest::newRow("turned left") << true << 6 << int(cv::ROTATE_90_CLOCKWISE) << 2;
+    QTest::newRow("turned right") << false << 8 << int(cv::ROTATE_90_COUNTERCLOCKWISE) << 2;
+    QTest::newRow("transposed") << false << 5 << int(cv::ROTATE_90_CLOCKWISE) << 1;
+    QTest::newRow("out of range") << true << 9 << -1 << 2;
+}
+
+void TestImvaraFiles::jpegIsTurnedUpright()
+{
+    QFETCH(bool, bigEndian);
+    QFETCH(int, orientation);
+    QFETCH(int, rotation);
+    QFETCH(int, flip);
+    QTemporaryDir folder;
+    const QByteArray plain = BadFiles::jpeg(64, 48, 3);
+    scenes::Image reference(loadBytes(folder.filePath("plain.jpg"), plain));
+    QVERIFY(reference);
+    QCOMPARE(QSize(reference->width, reference->height), QSize(64, 48));
+    const QByteArray tagged = plain.left(2) + exifSegment(bigEndian, quint16(orientation)) + plain.mid(2);
+    scenes::Image loaded(loadBytes(folder.filePath("tagged.jpg"), tagged));
+    QVERIFY(loaded);
+    cv::Mat expected = scenes::view(reference.get()).clone();
+    if (rotation >= 0)
+        cv::rotate(expected, expected, rotation);
+    if (flip != 2)
+        cv::flip(expected, expected, flip);
+    const cv::Mat got = scenes::view(loaded.get());
+    QCOMPARE(got.size(), expected.size());
+    QCOMPARE(cv::norm(got, expected, cv::NORM_INF), 0.0);
+}
+
+void TestImvaraFiles::cmykJpegLoadsAsColour()
+{
+    QTemporaryDir folder;
+    // Stored inverted: full cyan, magenta, yellow and black values mean no ink; red is magenta and
+    // yellow alone.
+    const uchar red[4] = {255, 0, 0, 255};
+    scenes::Image loaded(loadBytes(folder.filePath("cmyk.jpg"), cmykJpeg(red)));
+    QVERIFY(loaded);
+    QCOMPARE(loaded->channel, 3);
+    const cv::Vec3b centre = scenes::view(loaded.get()).at<cv::Vec3b>(8, 8);
+    QVERIFY2(centre[0] < 8 && centre[1] < 8 && centre[2] > 247,
+             qPrintable(QString("%1 %2 %3").arg(centre[0]).arg(centre[1]).arg(centre[2])));
 }
 
 void TestImvaraFiles::concurrentCallsAgree()

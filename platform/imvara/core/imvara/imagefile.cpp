@@ -1,12 +1,12 @@
 #include "imvara/imagefile.h"
 
 #include "imvara/atomicfile.h"
-#include "imvara/densitytags.h"
-#include "imvara/imageheader.h"
-#include "imvara/pngchunks.h"
+#include "imvara/bmpfile.h"
+#include "imvara/jpegfile.h"
+#include "imvara/pngfile.h"
 #include "imvara/tiffreader.h"
+#include "imvara/tiffwriter.h"
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <QtGlobal>
@@ -24,7 +24,7 @@ namespace imvara {
 namespace {
 
 constexpr int kDefaultQuality = 80;
-// The codecs' own limit: a header that claims more is refused before its decoder allocates the pixels.
+// A header that claims more is refused before its reader allocates the pixels.
 constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
 
 enum class Format
@@ -45,7 +45,8 @@ Format formatOfContent(const std::vector<uint8_t>& bytes)
         return Format::Jpeg;
     if (startsWith("\x89PNG\r\n\x1A\n", 8))
         return Format::Png;
-    if (startsWith("BM", 2) && bytes.size() >= 54)
+    // The file header and the smallest, core, header.
+    if (startsWith("BM", 2) && bytes.size() >= 26)
         return Format::Bmp;
     if (startsWith("II*\0", 4) || startsWith("MM\0*", 4) || startsWith("II+\0", 4) || startsWith("MM\0+", 4))
         return Format::Tiff;
@@ -113,15 +114,8 @@ cv::Mat onWhite(const cv::Mat& image)
     return out;
 }
 
-cv::Mat toEightBitGreyOrColour(cv::Mat image)
+cv::Mat greyOrColour(const cv::Mat& image)
 {
-    // A decoder that fails may still hand back an empty image of the type it meant to fill.
-    if (image.empty() || image.dims != 2)
-        return {};
-    if (image.depth() == CV_16U)
-        image.convertTo(image, CV_8U, 1.0 / 257.0);
-    if (image.depth() != CV_8U)
-        return {};
     switch (image.channels()) {
     case 1:
     case 3:
@@ -132,35 +126,6 @@ cv::Mat toEightBitGreyOrColour(cv::Mat image)
     default:
         return {};
     }
-}
-
-bool headerWithinLimit(const std::vector<uint8_t>& bytes, Format format)
-{
-    uint64_t width = 0;
-    uint64_t height = 0;
-    bool known = false;
-    switch (format) {
-    case Format::Jpeg:
-        known = jpegHeaderSize(bytes, width, height);
-        break;
-    case Format::Png:
-        known = pngHeaderSize(bytes, width, height);
-        break;
-    case Format::Bmp:
-        known = bmpHeaderSize(bytes, width, height);
-        break;
-    case Format::Tiff:
-    case Format::Unknown:
-        return false;
-    }
-    if (!known)
-        return false;
-    if (width * height > kMaxPixels) {
-        qWarning("a picture of %llu x %llu pixels is refused", static_cast<unsigned long long>(width),
-                 static_cast<unsigned long long>(height));
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -175,18 +140,24 @@ cv::Mat loadImageFile(const std::string& path)
         qWarning("%s is not a JPEG, PNG, BMP or TIFF file", path.c_str());
         return {};
     }
+    // Every reader refuses a picture of more pixels than the limit from its header, before it
+    // allocates them.
     cv::Mat image;
-    if (format == Format::Tiff) {
-        // libtiff itself reads every layout, tiles included, and checks the size before it allocates.
+    switch (format) {
+    case Format::Jpeg:
+        image = readJpeg(bytes, kMaxPixels);
+        break;
+    case Format::Png:
+        image = greyOrColour(readPng(bytes, kMaxPixels));
+        break;
+    case Format::Bmp:
+        image = readBmp(bytes, kMaxPixels);
+        break;
+    case Format::Tiff:
         image = readTiff(bytes, kMaxPixels);
-    } else if (headerWithinLimit(bytes, format)) {
-        // JPEG and BMP carry no transparency; decoding them as they are lets a
-        // JPEG's orientation be applied. PNG is read whole so that
-        // transparency can be put on white rather than dropped.
-        if (format == Format::Png)
-            image = toEightBitGreyOrColour(cv::imdecode(pngPixelChunks(bytes), cv::IMREAD_UNCHANGED));
-        else
-            image = toEightBitGreyOrColour(cv::imdecode(bytes, cv::IMREAD_ANYCOLOR));
+        break;
+    case Format::Unknown:
+        break;
     }
     if (image.empty())
         qWarning("%s does not decode", path.c_str());
@@ -198,31 +169,24 @@ bool saveImageFile(const std::string& path, const cv::Mat& image, int xdpi, int 
 {
     if (image.empty() || image.depth() != CV_8U || (image.channels() != 1 && image.channels() != 3))
         return false;
-    const Format format = formatOfSuffix(path);
     const bool density = xdpi > 0 && ydpi > 0;
+    const int x = density ? xdpi : 0;
+    const int y = density ? ydpi : 0;
     std::vector<uint8_t> bytes;
     bool encoded = false;
-    switch (format) {
-    case Format::Jpeg: {
-        const int q = quality >= 1 && quality <= 100 ? quality : kDefaultQuality;
-        encoded = cv::imencode(".jpg", image, bytes, {cv::IMWRITE_JPEG_QUALITY, q}) &&
-                  (!density || setJpegDensity(bytes, xdpi, ydpi));
+    switch (formatOfSuffix(path)) {
+    case Format::Jpeg:
+        encoded = writeJpeg(image, quality >= 1 && quality <= 100 ? quality : kDefaultQuality, x, y, bytes);
         break;
-    }
     case Format::Png:
-        encoded = cv::imencode(".png", image, bytes) && (!density || setPngDensity(bytes, xdpi, ydpi));
+        encoded = writePng(image, x, y, bytes);
         break;
     case Format::Bmp:
-        encoded = cv::imencode(".bmp", image, bytes) && (!density || setBmpDensity(bytes, xdpi, ydpi));
+        encoded = writeBmp(image, x, y, bytes);
         break;
-    case Format::Tiff: {
-        std::vector<int> parameters;
-        if (density)
-            parameters = {cv::IMWRITE_TIFF_RESUNIT, 2,   cv::IMWRITE_TIFF_XDPI, xdpi,
-                          cv::IMWRITE_TIFF_YDPI,    ydpi};
-        encoded = cv::imencode(".tif", image, bytes, parameters);
+    case Format::Tiff:
+        encoded = writeTiff(image, x, y, bytes);
         break;
-    }
     case Format::Unknown:
         qWarning("%s names no format the library writes", path.c_str());
         return false;
