@@ -216,7 +216,10 @@ bool writeWholeFile(const QString& path, const unsigned char* data, unsigned lon
         qWarning("cannot write %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
         return false;
     }
-    if (file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size) || !file.commit()) {
+    // Qt 5's commit() misses a failure of the last buffered write (a full disk
+    // leaves an empty file in place): the flush is checked first.
+    if (file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size) || !file.flush() ||
+        !file.commit()) {
         qWarning("writing %s failed: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
         return false;
     }

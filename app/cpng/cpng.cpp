@@ -266,7 +266,9 @@ int CPNG::write_png_file(const char* filename, pic_data* out)
     if (!encodeFile(&st)) {
         return -1;
     }
-    if (!file.commit()) {
+    // Qt 5's commit() misses a failure of the last buffered write (a full disk
+    // leaves an empty file in place): the flush is checked first.
+    if (!file.flush() || !file.commit()) {
         qWarning("writing %s failed: %s", filename, qUtf8Printable(file.errorString()));
         return -1;
     }

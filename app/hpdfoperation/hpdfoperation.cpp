@@ -162,7 +162,9 @@ bool hpdfoperation::saveDocument(const char* fileName)
     // The end of the stream is reported as an error code, which is no failure here.
     HPDF_ResetError(pdf);
     errorRaised = false;
-    if (!file.commit()) {
+    // Qt 5's commit() misses a failure of the last buffered write (a full disk
+    // leaves an empty file in place): the flush is checked first.
+    if (!file.flush() || !file.commit()) {
         qWarning("writing %s failed: %s", fileName, qUtf8Printable(file.errorString()));
         return false;
     }

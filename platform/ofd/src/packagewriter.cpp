@@ -129,7 +129,9 @@ bool PackageWriter::finish()
     const bool closed = zip->getZipError() == UNZ_OK;
     zip.reset();
     // Only a complete package is renamed into place.
-    if (!closed || !file.commit()) {
+    // Qt 5's commit() misses a failure of the last buffered write (a full disk
+    // leaves an empty file in place): the flush is checked first.
+    if (!closed || !file.flush() || !file.commit()) {
         qWarning("writing the OFD document %s failed", qUtf8Printable(path));
         return fail();
     }
