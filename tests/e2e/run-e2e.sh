@@ -61,5 +61,9 @@ printf 'number_of_devices 2\n' >"$work/sane/test.conf"
 export SANE_CONFIG_DIR="$work/sane"
 export MORVIK_VIRTUAL=only
 export QT_QPA_PLATFORM=xcb
+# The X keyboard map library copies names with strndup from reply buffers
+# that hold no terminating NUL; the sanitizer's strict string check then reads
+# on past the reply. Only the X platform loads that library.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
 export PAGINOR_E2E_SCREEN="$geometry"
 "$@"

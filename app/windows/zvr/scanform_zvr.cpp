@@ -21,6 +21,7 @@
 
 #include <morviksdk.h>
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -704,11 +705,17 @@ QWidget* ScanForm_ZVR::makeOptionRow(const QString& key, const QString& label, b
     for (const QString& value : qAsConst(values)) {
         box->addItem(ScanOptionTexts::displayText(value));
     }
+    // The column is narrow and a value such as "Automatic Document Feeder" is
+    // cut in the box: the open list is as wide as its longest entry, and the
+    // box names its whole value on hover.
+    box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) + kRowMargin * 2);
+    connect(box, &QComboBox::currentTextChanged, box, &QWidget::setToolTip);
     int selected = values.indexOf(saved);
     if (selected < 0) {
         selected = box->findText(ScanOptionTexts::displayText(saved), Qt::MatchExactly);
     }
     box->setCurrentIndex(selected < 0 ? 0 : selected);
+    box->setToolTip(box->currentText());
     if (saved.isEmpty() && key == QLatin1String("resolution") && box->count() > 0) {
         if (!isScanner) {
             box->setCurrentIndex(box->count() - 1);

@@ -1,0 +1,428 @@
+#include "e2efixture.h"
+
+#include "helper/globalhelper.h"
+#include "listview/listviewitemdata.h"
+#include "windows/zvr/devicemanagerform_zvr.h"
+#include "windows/zvr/mainwindow_zvr.h"
+#include "windows/zvr/scanform_zvr.h"
+#include "windows/zvr/scanoptiontexts.h"
+
+#include <lapplication.h>
+#include <lbuttonboxbutton.h>
+#include <ldialog.h>
+#include <lguiapplicationhelper.h>
+#include <liconbutton.h>
+#include <lslider.h>
+#include <lwindowutils.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest>
+
+#include <dlfcn.h>
+
+namespace e2e {
+
+const QString kScanner = QStringLiteral("frontend-tester");
+const QString kCamera = QStringLiteral("Virtual Document Camera");
+
+namespace {
+QString suffix()
+{
+    QString s;
+    if (LGuiApplicationHelper::instance()->themeType() == LGuiApplicationHelper::DarkType) {
+        s += QStringLiteral("-dark");
+    }
+    if (LGuiApplicationHelper::instance()->isCompactMode()) {
+        s += QStringLiteral("-compact");
+    }
+    return s;
+}
+
+bool onScreen(const QWidget* widget)
+{
+    return widget->isVisible() && widget->windowHandle() && widget->windowHandle()->isExposed();
+}
+} // namespace
+
+int run(int argc, char** argv, QObject* suite)
+{
+    LApplication app(argc, argv);
+    app.setAttribute(Qt::AA_UseHighDpiPixmaps);
+    app.setOrganizationName(QStringLiteral("lumetra"));
+    app.setApplicationName(QStringLiteral("org.lumetra.scanner"));
+    app.setProductName(QObject::tr("Paginor"));
+    app.setApplicationDisplayName(QString());
+    return QTest::qExec(suite, argc, argv);
+}
+
+void prepareProcess()
+{
+    // SANE's test backend cancels its reader thread before that thread frees
+    // its picture buffer; holding the module until the process ends lets
+    // LeakSanitizer still name it at exit (tests/lsan.supp).
+    static void* const testBackend = dlopen(SANE_BACKEND_DIR "/libsane-test.so.1", RTLD_LAZY | RTLD_NODELETE);
+    Q_UNUSED(testBackend)
+    GlobalHelper::bIsScanOver = true;
+    GlobalHelper::bGetDeviceThreadIsEnd = true;
+    GlobalHelper::docPath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    GlobalHelper::checkScanSavePath();
+    // No sound card on a build machine: the finish sound stays off.
+    GlobalHelper::writeSettingValue(QStringLiteral("set"), QStringLiteral("finishbeep"), QStringLiteral("1"));
+    registerListViewItemDataTypes();
+    QDir().mkpath(screenDir());
+}
+
+QString scanFolder()
+{
+    return GlobalHelper::getScanFolder();
+}
+
+QStringList scanFiles()
+{
+    return QDir(scanFolder()).entryList(QDir::Files, QDir::Name);
+}
+
+bool showWindow(MainWindow_ZVR*& window)
+{
+    window = new MainWindow_ZVR;
+    window->show();
+    moveToCenter(window);
+    return QTest::qWaitForWindowExposed(window);
+}
+
+QString screenDir()
+{
+    return QStringLiteral(E2E_SCREEN_DIR "/") + qEnvironmentVariable("PAGINOR_E2E_SCREEN", "offscreen");
+}
+
+void shoot(QWidget* widget, const QString& name)
+{
+    // What was asked for is painted before the picture is taken.
+    QApplication::processEvents();
+    QTest::qWait(30);
+    widget->grab().save(screenDir() + QStringLiteral("/%1%2.png").arg(name, suffix()));
+}
+
+void shootScreen(const QString& name)
+{
+    QApplication::processEvents();
+    QTest::qWait(30);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(screenDir() +
+                                                         QStringLiteral("/%1%2.png").arg(name, suffix()));
+}
+
+void click(QAbstractButton* button)
+{
+    QVERIFY(button);
+    // Widgets added to a shown page are shown once the event loop runs.
+    QTRY_VERIFY2(button->isVisible() && button->isEnabled(), qPrintable(button->text()));
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+}
+
+bool choose(QComboBox* box, const QString& text)
+{
+    const int index = box->findText(text, Qt::MatchExactly);
+    if (index < 0) {
+        return false;
+    }
+    if (box->currentIndex() == index) {
+        return true;
+    }
+    if (!QTest::qWaitFor([box] { return box->isVisible() && box->isEnabled(); })) {
+        qWarning() << "the list" << box->objectName() << "cannot be opened";
+        return false;
+    }
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+    QAbstractItemView* list = box->view();
+    if (!QTest::qWaitForWindowExposed(list->window())) {
+        qWarning() << "the list" << box->objectName() << "did not open";
+        return false;
+    }
+    // In the open list the arrow keys move to the entry and Return takes it
+    // (a click is ignored for a moment after the list opened).
+    const int from = list->currentIndex().isValid() ? list->currentIndex().row() : box->currentIndex();
+    for (int i = from; i < index; ++i) {
+        QTest::keyClick(list, Qt::Key_Down);
+    }
+    for (int i = from; i > index; --i) {
+        QTest::keyClick(list, Qt::Key_Up);
+    }
+    QTest::keyClick(list, Qt::Key_Return);
+    const bool closed = QTest::qWaitFor([&] { return !list->window()->isVisible(); });
+    if (!closed || box->currentIndex() != index) {
+        qWarning() << "choosing" << text << "in" << box->objectName() << "from" << from << "left"
+                   << box->currentIndex() << "the list" << (closed ? "closed" : "open");
+    }
+    return closed && box->currentIndex() == index;
+}
+
+namespace {
+QList<QGroupBox*> deviceRows(MainWindow_ZVR* window)
+{
+    QList<QGroupBox*> rows;
+    for (QPushButton* button : window->deviceManagerWindow->scanButtons()) {
+        rows << qobject_cast<QGroupBox*>(button->parentWidget());
+    }
+    return rows;
+}
+
+QStringList rowTexts(QGroupBox* row)
+{
+    QStringList texts;
+    for (QLabel* label : row->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) {
+            texts << label->text();
+        }
+    }
+    return texts;
+}
+} // namespace
+
+QPushButton* deviceButton(MainWindow_ZVR* window, const QString& text, int nth)
+{
+    const QList<QGroupBox*> rows = deviceRows(window);
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i) && rowTexts(rows.at(i)).join(QLatin1Char('\n')).contains(text) && nth-- == 0) {
+            return window->deviceManagerWindow->scanButtons().at(i);
+        }
+    }
+    return nullptr;
+}
+
+QStringList deviceNames(MainWindow_ZVR* window)
+{
+    QStringList names;
+    for (QGroupBox* row : deviceRows(window)) {
+        const QStringList texts = row ? rowTexts(row) : QStringList();
+        names << texts.join(QStringLiteral(" / "));
+    }
+    return names;
+}
+
+void openDevice(MainWindow_ZVR* window, const QString& text, int nth)
+{
+    if (window->currentPage() != MainWindow_ZVR::DevicePage) {
+        if (window->currentPage() == MainWindow_ZVR::FilePage) {
+            click(window->scanTabBtn);
+        }
+        if (window->currentPage() == MainWindow_ZVR::ScanPage) {
+            click(window->backButton);
+        }
+    }
+    QTRY_COMPARE(window->currentPage(), int(MainWindow_ZVR::DevicePage));
+    QTRY_COMPARE_WITH_TIMEOUT(window->deviceManagerWindow->currentPage(),
+                              int(DeviceManagerForm_ZVR::DeviceListPage), 60000);
+    QPushButton* button = deviceButton(window, text, nth);
+    QVERIFY2(button, qPrintable(deviceNames(window).join(QStringLiteral(", "))));
+    click(button);
+    QTRY_COMPARE(window->currentPage(), int(MainWindow_ZVR::ScanPage));
+    QVERIFY(window->backButton->isVisible());
+}
+
+void chooseScannerOptions(MainWindow_ZVR* window, int dpi, const QString& source)
+{
+    ScanForm_ZVR* page = window->scanWindow;
+    QTRY_VERIFY(page->scan_ScannerBtn->isVisible() && page->scan_ScannerBtn->isEnabled());
+    QComboBox* mode = page->findChild<QComboBox*>(QStringLiteral("mode"));
+    QVERIFY(mode);
+    QVERIFY(choose(mode, ScanOptionTexts::displayText(QStringLiteral("Color"))));
+    auto* resolution = page->findChild<LSlider*>(QStringLiteral("resolution"));
+    QVERIFY(resolution);
+    QSlider* handle = resolution->slider();
+    handle->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(handle, Qt::Key_Home);
+    for (int i = resolution->value(); i < dpi; ++i) {
+        QTest::keyClick(handle, Qt::Key_Right);
+    }
+    QCOMPARE(resolution->value(), dpi);
+    QVERIFY(choose(page->imgFormatCBB, QStringLiteral("jpg")));
+    auto* sourceBox = page->findChild<QComboBox*>(QStringLiteral("source"));
+    QVERIFY(sourceBox);
+    QVERIFY(choose(sourceBox, ScanOptionTexts::displayText(source)));
+    // Choosing a source builds the column anew, from the stored choices.
+    QTRY_VERIFY(page->findChild<QComboBox*>(QStringLiteral("source")) &&
+                page->findChild<QComboBox*>(QStringLiteral("source"))->currentText() ==
+                    ScanOptionTexts::displayText(source));
+    QTRY_COMPARE(page->findChild<LSlider*>(QStringLiteral("resolution"))->value(), dpi);
+}
+
+void allModes(MainWindow_ZVR* window, const QString& shot)
+{
+    LGuiApplicationHelper* helper = LGuiApplicationHelper::instance();
+    for (auto theme : {LGuiApplicationHelper::LightType, LGuiApplicationHelper::DarkType}) {
+        helper->setThemeType(theme);
+        for (auto mode : {LGuiApplicationHelper::NormalMode, LGuiApplicationHelper::CompactMode}) {
+            helper->setSizeMode(mode);
+            QTRY_COMPARE(window->sizeMode(), mode == LGuiApplicationHelper::CompactMode ? 1 : 0);
+            QCOMPARE(window->isDarkType(), theme == LGuiApplicationHelper::DarkType);
+            shoot(window, shot);
+        }
+    }
+    helper->setThemeType(LGuiApplicationHelper::LightType);
+    helper->setSizeMode(LGuiApplicationHelper::NormalMode);
+    QTRY_COMPARE(window->sizeMode(), 0);
+}
+
+namespace {
+// Takes the entry with that name of an open menu: the pointer highlights it
+// (else the arrow keys walk there) and Return takes it.
+bool takeEntry(QMenu* menu, const QString& actionName)
+{
+    int steps = 0;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() || !action->isVisible() || !action->isEnabled()) {
+            continue;
+        }
+        ++steps;
+        if (action->objectName() != actionName) {
+            continue;
+        }
+        // The pointer goes to the entry, which the menu then highlights as the
+        // one Return takes; a pointer left elsewhere would pick its own entry.
+        QTest::mouseMove(menu, menu->actionGeometry(action).center());
+        if (!QTest::qWaitFor([&] { return menu->activeAction() == action; }, 2000)) {
+            qWarning() << "the pointer did not reach" << actionName << "; the arrow keys do";
+            for (int i = 0; i < steps; ++i) {
+                QTest::keyClick(menu, Qt::Key_Down);
+            }
+        }
+        if (menu->activeAction() != action) {
+            qWarning() << "the menu entry" << actionName << "cannot be reached";
+            menu->close();
+            return false;
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+        return true;
+    }
+    qWarning() << "the menu has no entry" << actionName << "to take";
+    menu->close();
+    return false;
+}
+} // namespace
+
+bool chooseFromContextMenu(QAbstractItemView* view, const QModelIndex& index, const QString& actionName,
+                           const QString& shot)
+{
+    QWidget* target = view->viewport();
+    const QPoint pos = view->visualRect(index).center();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        enum
+        {
+            NotSeen,
+            Seen,
+            Taken
+        } state = NotSeen;
+        QString triggered;
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !onScreen(menu)) {
+                return;
+            }
+            timer.stop();
+            state = Seen;
+            QObject::connect(menu, &QMenu::triggered, &timer,
+                             [&triggered](QAction* action) { triggered = action->objectName(); });
+            shootScreen(shot);
+            if (takeEntry(menu, actionName)) {
+                state = Taken;
+            }
+        });
+        timer.start();
+        // The menu opens where the pointer is, as after a right click there;
+        // the event returns once the menu has closed.
+        QTest::mouseMove(target, pos);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
+        QApplication::sendEvent(target, &event);
+        if (state == Taken) {
+            if (triggered != actionName) {
+                qWarning() << "the menu ran" << triggered << "instead of" << actionName;
+            }
+            return triggered == actionName;
+        }
+        qWarning() << "the context menu closed" << (state == Seen ? "without" : "before it showed")
+                   << actionName;
+        if (state == Seen) {
+            return false;
+        }
+    }
+    return false;
+}
+
+DialogWatch::DialogWatch() : m_timer(new QTimer(this))
+{
+    m_timer->setInterval(20);
+    connect(m_timer, &QTimer::timeout, this, &DialogWatch::look);
+    m_timer->start();
+}
+
+DialogWatch::~DialogWatch() = default;
+
+void DialogWatch::answerNext(const QString& shot, const QString& answer)
+{
+    m_plans.append({shot, answer});
+}
+
+QDialog* DialogWatch::unanswered() const
+{
+    return m_unanswered && m_unanswered->isVisible() ? m_unanswered.data() : nullptr;
+}
+
+void DialogWatch::look()
+{
+    m_known.removeAll(nullptr);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(top);
+        if (!dialog || !onScreen(dialog) || m_known.contains(dialog)) {
+            continue;
+        }
+        if (auto* ld = qobject_cast<LDialog*>(dialog)) {
+            seen << ld->title() + QLatin1Char('|') + ld->message();
+        } else {
+            seen << dialog->windowTitle() + QLatin1Char('|');
+        }
+        m_known << dialog;
+        if (m_plans.isEmpty()) {
+            m_unanswered = dialog;
+            continue;
+        }
+        const Plan plan = m_plans.takeFirst();
+        shootScreen(plan.shot);
+        if (auto* ld = qobject_cast<LDialog*>(dialog)) {
+            for (int i = 0; i < ld->buttonCount(); ++i) {
+                if (ld->buttonText(i) == plan.answer) {
+                    click(ld->getButton(i));
+                    return;
+                }
+            }
+            qWarning() << "the dialog" << ld->message() << "has no button" << plan.answer;
+            ld->reject();
+        } else if (auto* chooser = qobject_cast<QFileDialog*>(dialog)) {
+            if (plan.answer.isEmpty()) {
+                chooser->reject();
+            } else {
+                chooser->setDirectory(plan.answer);
+                static_cast<QDialog*>(chooser)->accept();
+            }
+        }
+        return;
+    }
+}
+
+} // namespace e2e
