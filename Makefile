@@ -40,5 +40,9 @@ PREFIX ?= /usr/local
 install: build
 	scripts/install-program $(BUILD)/bin $(PREFIX) $(DESTDIR)
 
+# libFuzzer harnesses of the file readers; needs clang, not part of `make test`.
+fuzz: deps
+	fuzz/run-fuzz build-fuzz
+
 clean:
-	rm -rf $(BUILD) $(BUILD_TEST)
+	rm -rf $(BUILD) $(BUILD_TEST) build-fuzz

@@ -43,7 +43,7 @@ median() {
   local values=()
   for _ in $(seq "$runs"); do
     fresh_home
-    values+=("$("$@")") || { echo "startup: $* failed"; exit 1; }
+    values+=("$("$@")") || { echo "startup: $* failed" >&2; exit 1; }
   done
   printf '%s\n' "${values[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }

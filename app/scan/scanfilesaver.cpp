@@ -146,7 +146,18 @@ bool ScanFileSaver::savePdf(ImvaraHelper* lib, const QString& jpegPath, const QS
 
 bool ScanFileSaver::saveOfd(const QString& jpegPath, const QString& ofdPath)
 {
-    const QImage image(jpegPath);
+    // The JPEG just written goes into the package as it is: no second encoding.
+    QFile source(jpegPath);
+    const QByteArray jpeg = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+    if (ofd::Writer::canEmbedJpeg(jpeg)) {
+        ofd::Writer writer;
+        if (writer.open(ofdPath, 20.0f, 20.0f) && writer.addJpegPage(jpeg) && writer.finish()) {
+            return true;
+        }
+        qCWarning(lcFileSaver) << "Failed to create OFD file" << ofdPath;
+        return false;
+    }
+    const QImage image = QImage::fromData(jpeg);
     if (image.isNull()) {
         qCWarning(lcFileSaver, "failed to load image\n");
         return false;

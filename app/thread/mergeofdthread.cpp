@@ -120,7 +120,7 @@ MergeOFDThread::PageResult MergeOFDThread::addImage(ofd::Writer& writer, const Q
         return writer.addJpegPage(jpeg) ? PageResult::Added : PageResult::NotWritten;
     }
     QImage image;
-    if (!image.load(path)) {
+    if (jpeg.isEmpty() ? !image.load(path) : !image.loadFromData(jpeg)) {
         qCDebug(lcMergeOfd, "failed to load image\n");
         return PageResult::Unreadable;
     }

@@ -24,6 +24,16 @@ if "$src/scripts/install-program" "$work/empty" "$work/nowhere" >"$work/out" 2>&
 [ ! -e "$work/nowhere" ] || fail "a refused installation left files"
 ok "refuses a relative prefix and an unbuilt program"
 
+# `make bench` builds its drivers into the same folder; only the program is installed.
+mkdir "$work/benchbin"
+for f in FendoApp libBravikSDK.so road_driver scanner_road startup_timer braviksdk_scan bench_codecs tst_x; do
+  printf '#!/bin/sh\n' >"$work/benchbin/$f" && chmod +x "$work/benchbin/$f"
+done
+"$src/scripts/install-program" "$work/benchbin" "$work/benchprefix" >/dev/null
+installed=$(cd "$work/benchprefix/lib/paginor" && echo *)
+[ "$installed" = "FendoApp libBravikSDK.so" ] || fail "installed beside the program: $installed"
+ok "benchmark and test programs stay behind"
+
 prefix="$work/prefix"
 "$src/scripts/install-program" "$bin" "$prefix" >/dev/null
 desktop="$prefix/share/applications/org.lumetra.scanner.desktop"
@@ -42,7 +52,11 @@ program="$prefix/lib/paginor/FendoApp"
 for f in libBravikSDK.so libImvara.so appInfo.ini translations/paginorts_zh_CN.qm; do
   [ -e "$prefix/lib/paginor/$f" ] || fail "the program folder lacks $f"
 done
-ls "$prefix/lib/paginor" | grep -q '^tst_' && fail "test executables were installed"
+for f in "$prefix"/lib/paginor/*; do
+  case "$(basename "$f")" in
+    tst_*|bench_*|road_driver|scanner_road|startup_*|braviksdk_scan) fail "$(basename "$f") was installed" ;;
+  esac
+done
 # Every library the program links comes from the system or its own folder.
 build_root=$(dirname "$bin")
 if ldd "$program" | grep -F "$build_root/"; then fail "the installed program loads libraries from the build tree"; fi

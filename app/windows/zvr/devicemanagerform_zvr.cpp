@@ -193,17 +193,16 @@ void DeviceManagerForm_ZVR::slotGetDeviceList()
     }
     const QString held = deviceName;
     deviceName.clear();
-    const QList<DeviceInfoData> current = DeviceInfoHelper::getDeviceListInfo();
     const int row = deviceGroups().indexOf(held);
-    if (row < 0 || row >= current.size()) {
+    if (row < 0 || row >= devices.size()) {
         qCWarning(lcDeviceList) << "the held device" << held << "is no longer stored";
         return;
     }
-    if (current.at(row).status != 0) {
+    if (devices.at(row).status != 0) {
         qCWarning(lcDeviceList) << "the held device" << held << "was not found; it is not opened";
         return;
     }
-    openDevice(current.at(row));
+    openDevice(devices.at(row));
 }
 
 void DeviceManagerForm_ZVR::addDeviceItem(int type, const QString& name, const QString& vendor,
