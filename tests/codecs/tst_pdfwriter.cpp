@@ -1,5 +1,6 @@
 #include "Jpeg/cjpeg_fendo.h"
 #include "hpdfoperation/hpdfoperation.h"
+#include "testwait.h"
 
 #include "badfiles.h"
 
@@ -92,7 +93,7 @@ bool openAction(const QString& path, int& pageIndex, double& top)
 {
     QProcess process;
     process.start(qpdf(), {QStringLiteral("--json=2"), QStringLiteral("--json-key=qpdf"), path});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+    if (!process.waitForFinished(PAGINOR_GUARD_MS) || process.exitCode() != 0) {
         return false;
     }
     const QJsonObject objects = QJsonDocument::fromJson(process.readAllStandardOutput())
@@ -418,7 +419,7 @@ void TestPdfWriter::qpdfAcceptsTheDocument()
     QCOMPARE(writer.rgb2pdf(grey.data(), 30, 30, path8(path("q.pdf")).data(), 1, true, true), 0);
     QProcess check;
     check.start(qpdf(), {QStringLiteral("--check"), path("q.pdf")});
-    QVERIFY(check.waitForFinished(30000));
+    QVERIFY(check.waitForFinished(PAGINOR_GUARD_MS));
     QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0,
              check.readAllStandardOutput() + check.readAllStandardError());
     QCOMPARE(pageSizes(path("q.pdf")).size(), 3);

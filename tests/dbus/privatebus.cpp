@@ -1,4 +1,5 @@
 #include "privatebus.h"
+#include "testwait.h"
 
 #include <QFile>
 
@@ -6,9 +7,9 @@ PrivateBus::~PrivateBus()
 {
     if (m_daemon.state() != QProcess::NotRunning) {
         m_daemon.terminate();
-        if (!m_daemon.waitForFinished(5000)) {
+        if (!m_daemon.waitForFinished(PAGINOR_GUARD_MS)) {
             m_daemon.kill();
-            m_daemon.waitForFinished(5000);
+            m_daemon.waitForFinished(PAGINOR_GUARD_MS);
         }
     }
 }
@@ -44,12 +45,12 @@ bool PrivateBus::start()
     m_daemon.start(QStringLiteral("dbus-daemon"),
                    {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                     QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-    if (!m_daemon.waitForStarted(5000)) {
+    if (!m_daemon.waitForStarted(PAGINOR_GUARD_MS)) {
         m_error = QStringLiteral("dbus-daemon did not start: ") + m_daemon.errorString();
         return false;
     }
     while (!m_daemon.canReadLine()) {
-        if (!m_daemon.waitForReadyRead(10000)) {
+        if (!m_daemon.waitForReadyRead(PAGINOR_GUARD_MS)) {
             m_error = QStringLiteral("dbus-daemon printed no address: ") +
                       QString::fromLocal8Bit(m_daemon.readAllStandardError());
             return false;

@@ -1,4 +1,5 @@
 #include "e2efixture.h"
+#include "testwait.h"
 
 #include "helper/globalhelper.h"
 #include "listview/listviewitemdata.h"
@@ -102,7 +103,7 @@ bool showWindow(MainWindow_ZVR*& window)
     window = new MainWindow_ZVR;
     window->show();
     moveToCenter(window);
-    return QTest::qWaitForWindowExposed(window);
+    return QTest::qWaitForWindowExposed(window, PAGINOR_GUARD_MS);
 }
 
 QString screenDir()
@@ -130,7 +131,8 @@ void click(QAbstractButton* button)
 {
     QVERIFY(button);
     // Widgets added to a shown page are shown once the event loop runs.
-    QTRY_VERIFY2(button->isVisible() && button->isEnabled(), qPrintable(button->text()));
+    QTRY_VERIFY2_WITH_TIMEOUT(button->isVisible() && button->isEnabled(), qPrintable(button->text()),
+                              PAGINOR_GUARD_MS);
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
 }
 
@@ -143,13 +145,13 @@ bool choose(QComboBox* box, const QString& text)
     if (box->currentIndex() == index) {
         return true;
     }
-    if (!QTest::qWaitFor([box] { return box->isVisible() && box->isEnabled(); })) {
+    if (!QTest::qWaitFor([box] { return box->isVisible() && box->isEnabled(); }, PAGINOR_GUARD_MS)) {
         qWarning() << "the list" << box->objectName() << "cannot be opened";
         return false;
     }
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
     QAbstractItemView* list = box->view();
-    if (!QTest::qWaitForWindowExposed(list->window())) {
+    if (!QTest::qWaitForWindowExposed(list->window(), PAGINOR_GUARD_MS)) {
         qWarning() << "the list" << box->objectName() << "did not open";
         return false;
     }
@@ -163,7 +165,7 @@ bool choose(QComboBox* box, const QString& text)
         QTest::keyClick(list, Qt::Key_Up);
     }
     QTest::keyClick(list, Qt::Key_Return);
-    const bool closed = QTest::qWaitFor([&] { return !list->window()->isVisible(); });
+    const bool closed = QTest::qWaitFor([&] { return !list->window()->isVisible(); }, PAGINOR_GUARD_MS);
     if (!closed || box->currentIndex() != index) {
         qWarning() << "choosing" << text << "in" << box->objectName() << "from" << from << "left"
                    << box->currentIndex() << "the list" << (closed ? "closed" : "open");
@@ -224,20 +226,21 @@ void openDevice(MainWindow_ZVR* window, const QString& text, int nth)
             click(window->backButton);
         }
     }
-    QTRY_COMPARE(window->currentPage(), int(MainWindow_ZVR::DevicePage));
+    QTRY_COMPARE_WITH_TIMEOUT(window->currentPage(), int(MainWindow_ZVR::DevicePage), PAGINOR_GUARD_MS);
     QTRY_COMPARE_WITH_TIMEOUT(window->deviceManagerWindow->currentPage(),
-                              int(DeviceManagerForm_ZVR::DeviceListPage), 60000);
+                              int(DeviceManagerForm_ZVR::DeviceListPage), paginortest::guardMs(60000));
     QPushButton* button = deviceButton(window, text, nth);
     QVERIFY2(button, qPrintable(deviceNames(window).join(QStringLiteral(", "))));
     click(button);
-    QTRY_COMPARE(window->currentPage(), int(MainWindow_ZVR::ScanPage));
+    QTRY_COMPARE_WITH_TIMEOUT(window->currentPage(), int(MainWindow_ZVR::ScanPage), PAGINOR_GUARD_MS);
     QVERIFY(window->backButton->isVisible());
 }
 
 void chooseScannerOptions(MainWindow_ZVR* window, int dpi, const QString& source)
 {
     ScanForm_ZVR* page = window->scanWindow;
-    QTRY_VERIFY(page->scan_ScannerBtn->isVisible() && page->scan_ScannerBtn->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(page->scan_ScannerBtn->isVisible() && page->scan_ScannerBtn->isEnabled(),
+                             PAGINOR_GUARD_MS);
     QComboBox* mode = page->findChild<QComboBox*>(QStringLiteral("mode"));
     QVERIFY(mode);
     QVERIFY(choose(mode, ScanOptionTexts::displayText(QStringLiteral("Color"))));
@@ -255,10 +258,12 @@ void chooseScannerOptions(MainWindow_ZVR* window, int dpi, const QString& source
     QVERIFY(sourceBox);
     QVERIFY(choose(sourceBox, ScanOptionTexts::displayText(source)));
     // Choosing a source builds the column anew, from the stored choices.
-    QTRY_VERIFY(page->findChild<QComboBox*>(QStringLiteral("source")) &&
-                page->findChild<QComboBox*>(QStringLiteral("source"))->currentText() ==
-                    ScanOptionTexts::displayText(source));
-    QTRY_COMPARE(page->findChild<LSlider*>(QStringLiteral("resolution"))->value(), dpi);
+    QTRY_VERIFY_WITH_TIMEOUT(page->findChild<QComboBox*>(QStringLiteral("source")) &&
+                                 page->findChild<QComboBox*>(QStringLiteral("source"))->currentText() ==
+                                     ScanOptionTexts::displayText(source),
+                             PAGINOR_GUARD_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(page->findChild<LSlider*>(QStringLiteral("resolution"))->value(), dpi,
+                              PAGINOR_GUARD_MS);
 }
 
 void allModes(MainWindow_ZVR* window, const QString& shot)
@@ -268,14 +273,15 @@ void allModes(MainWindow_ZVR* window, const QString& shot)
         helper->setThemeType(theme);
         for (auto mode : {LGuiApplicationHelper::NormalMode, LGuiApplicationHelper::CompactMode}) {
             helper->setSizeMode(mode);
-            QTRY_COMPARE(window->sizeMode(), mode == LGuiApplicationHelper::CompactMode ? 1 : 0);
+            QTRY_COMPARE_WITH_TIMEOUT(window->sizeMode(), mode == LGuiApplicationHelper::CompactMode ? 1 : 0,
+                                      PAGINOR_GUARD_MS);
             QCOMPARE(window->isDarkType(), theme == LGuiApplicationHelper::DarkType);
             shoot(window, shot);
         }
     }
     helper->setThemeType(LGuiApplicationHelper::LightType);
     helper->setSizeMode(LGuiApplicationHelper::NormalMode);
-    QTRY_COMPARE(window->sizeMode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(window->sizeMode(), 0, PAGINOR_GUARD_MS);
 }
 
 namespace {

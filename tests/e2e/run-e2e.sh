@@ -18,13 +18,16 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Polls for a helper to come up end on the event; their bound only guards
+# against a hang: 30 s in steps of 0.1 s, stretched by PAGINOR_TEST_TIMEOUT_SCALE.
+polls=$(awk -v s="${PAGINOR_TEST_TIMEOUT_SCALE:-1}" 'BEGIN { if (s + 0 < 1) s = 1; printf "%d", 300 * s }')
 
 # Xvfb picks a free display itself and writes its number to the given descriptor.
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 "${geometry}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
-for _ in $(seq 1 100); do
+for _ in $(seq 1 "$polls"); do
   [ -s "$work/display" ] && break
   kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
   sleep 0.1
@@ -48,7 +51,7 @@ cat >"$work/bus.conf" <<CONF
 CONF
 dbus-daemon --config-file="$work/bus.conf" --nofork --nopidfile --print-address=1 >"$work/bus.address" 2>"$work/bus.log" &
 bus_pid=$!
-for _ in $(seq 1 100); do
+for _ in $(seq 1 "$polls"); do
   [ -s "$work/bus.address" ] && break
   sleep 0.1
 done

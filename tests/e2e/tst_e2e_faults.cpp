@@ -4,6 +4,7 @@
 // message, keeps every file saved before, and the program ends cleanly.
 
 #include "e2efixture.h"
+#include "testwait.h"
 
 #include "helper/globalhelper.h"
 #include "thread/getscannerinfothread.h"
@@ -58,7 +59,7 @@ bool succeeds(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit &&
+    return process.waitForFinished(PAGINOR_GUARD_MS) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
 }
 } // namespace
@@ -113,27 +114,28 @@ void TestE2EFaults::chooseScanFolder(const QString& folder)
     QVERIFY(settings);
     settings->trigger();
     SetWindow_ZVR* set = nullptr;
-    QTRY_VERIFY((set = m_window->findChild<SetWindow_ZVR*>()) && set->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT((set = m_window->findChild<SetWindow_ZVR*>()) && set->isVisible(),
+                             PAGINOR_GUARD_MS);
     m_dialogs->answerNext("11-scan-folder-chooser", folder);
     click(set->selectSavePathBtn);
-    QTRY_VERIFY(!m_dialogs->pending());
-    QTRY_COMPARE(set->savePathText->text(), folder);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->pending(), PAGINOR_GUARD_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(set->savePathText->text(), folder, PAGINOR_GUARD_MS);
     shootScreen("11-settings-small-folder");
     QVERIFY(set->close());
-    QTRY_VERIFY(!m_window->findChild<SetWindow_ZVR*>());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<SetWindow_ZVR*>(), PAGINOR_GUARD_MS);
     QCOMPARE(scanFolder(), folder);
 }
 
 void TestE2EFaults::confirmFailure(const QString& message, const QString& shot)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(m_dialogs->unanswered(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialogs->unanswered(), paginortest::guardMs(60000));
     auto* dialog = qobject_cast<LDialog*>(m_dialogs->unanswered());
     QVERIFY(dialog);
     QCOMPARE(dialog->title(), QString("Scan failed"));
     QVERIFY2(dialog->message().startsWith(message), qPrintable(dialog->message()));
     shootScreen(shot);
     click(dialog->getButton(0));
-    QTRY_VERIFY(!m_dialogs->unanswered());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->unanswered(), PAGINOR_GUARD_MS);
 }
 
 void TestE2EFaults::paperJam()
@@ -141,12 +143,12 @@ void TestE2EFaults::paperJam()
     openDevice(m_window, kScanner);
     chooseScannerOptions(m_window, 75, "Flatbed");
     click(page()->scan_ScannerBtn);
-    QTRY_COMPARE_WITH_TIMEOUT(scanFiles().size(), 1, 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(page()->scan_ScannerBtn->isEnabled(), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(scanFiles().size(), 1, paginortest::guardMs(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(page()->scan_ScannerBtn->isEnabled(), paginortest::guardMs(60000));
     const QStringList saved = scanFiles();
 
     QVERIFY(choose(page()->findChild<QComboBox*>("source"), ScanOptionTexts::displayText(kFeeder)));
-    QTRY_VERIFY(page()->findChild<QComboBox*>("read-return-value"));
+    QTRY_VERIFY_WITH_TIMEOUT(page()->findChild<QComboBox*>("read-return-value"), PAGINOR_GUARD_MS);
     QVERIFY(choose(page()->findChild<QComboBox*>("read-return-value"),
                    ScanOptionTexts::displayText("SANE_STATUS_JAMMED")));
     shoot(m_window, "10-jam-chosen");
@@ -160,7 +162,7 @@ void TestE2EFaults::paperJam()
         worker, &GetScannerInfoThread::signalScanError, worker, [] { QThread::msleep(50); },
         Qt::DirectConnection);
     confirmFailure("Paper jam in the document feeder", "10-jam");
-    QTRY_VERIFY_WITH_TIMEOUT(page()->scan_ScannerBtn->isEnabled(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(page()->scan_ScannerBtn->isEnabled(), PAGINOR_GUARD_MS);
     QVERIFY(!m_window->scanCoordinator()->isScanning());
     QCOMPARE(scanFiles(), saved);
     QVERIFY(allPictures(scanFolder()));
@@ -185,12 +187,12 @@ void TestE2EFaults::scanFolderFull()
     }
     const QString folder = scanFolder();
     click(page()->scan_ScannerBtn);
-    QTRY_VERIFY_WITH_TIMEOUT(m_dialogs->unanswered(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialogs->unanswered(), paginortest::guardMs(60000));
     const QString message = qobject_cast<LDialog*>(m_dialogs->unanswered())->message();
     const int saved = filesIn(folder).size();
     confirmFailure(QString("The scanned page could not be saved in \"%1\".").arg(folder), "11-folder-full");
     QVERIFY2(message.endsWith(QString("Pages saved before: %1.").arg(saved)), qPrintable(message));
-    QTRY_VERIFY_WITH_TIMEOUT(page()->scan_ScannerBtn->isEnabled(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(page()->scan_ScannerBtn->isEnabled(), paginortest::guardMs(60000));
     QVERIFY(!m_window->scanCoordinator()->isScanning());
     // Every page saved before the folder filled up is whole; no empty file is left.
     QVERIFY(saved < 10);
@@ -208,21 +210,21 @@ void TestE2EFaults::cameraDoesNotStart()
 {
     qputenv("MORVIK_VIRTUAL_FAIL", "start:7");
     click(m_window->backButton);
-    QTRY_COMPARE(m_window->currentPage(), int(MainWindow_ZVR::DevicePage));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->currentPage(), int(MainWindow_ZVR::DevicePage), PAGINOR_GUARD_MS);
     QTRY_COMPARE_WITH_TIMEOUT(m_window->deviceManagerWindow->currentPage(),
-                              int(DeviceManagerForm_ZVR::DeviceListPage), 60000);
+                              int(DeviceManagerForm_ZVR::DeviceListPage), paginortest::guardMs(60000));
     // Found anew, as the refresh button does it.
     click(m_window->deviceManagerWindow->refreshDevice_Button);
     QTRY_COMPARE_WITH_TIMEOUT(m_window->deviceManagerWindow->currentPage(),
-                              int(DeviceManagerForm_ZVR::DeviceListPage), 60000);
+                              int(DeviceManagerForm_ZVR::DeviceListPage), paginortest::guardMs(60000));
     m_dialogs->answerNext("12-camera-fails", "OK");
     QPushButton* camera = deviceButton(m_window, kCamera);
     QVERIFY(camera);
     click(camera);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->pending(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->pending(), PAGINOR_GUARD_MS);
     QVERIFY2(m_dialogs->seen.last().endsWith("Scan failed, error:7"), qPrintable(m_dialogs->seen.last()));
     // Back on the device list, ready for another device.
-    QTRY_COMPARE(m_window->currentPage(), int(MainWindow_ZVR::DevicePage));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->currentPage(), int(MainWindow_ZVR::DevicePage), PAGINOR_GUARD_MS);
     shoot(m_window, "12-after-camera-failure");
     qunsetenv("MORVIK_VIRTUAL_FAIL");
 }
@@ -231,10 +233,10 @@ void TestE2EFaults::closeDuringAScan()
 {
     openDevice(m_window, kScanner);
     const QStringList before = scanFiles();
-    QTRY_VERIFY(page()->scan_ScannerBtn->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(page()->scan_ScannerBtn->isEnabled(), PAGINOR_GUARD_MS);
     QCOMPARE(page()->findChild<QComboBox*>("source")->currentText(), ScanOptionTexts::displayText(kFeeder));
     click(page()->scan_ScannerBtn);
-    QTRY_VERIFY_WITH_TIMEOUT(scanFiles().size() > before.size(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(scanFiles().size() > before.size(), paginortest::guardMs(60000));
     shoot(m_window, "13-closing-while-scanning");
     auto* close = m_window->titlebar()->findChild<QAbstractButton*>("window_close");
     if (close) {
@@ -243,8 +245,8 @@ void TestE2EFaults::closeDuringAScan()
         QVERIFY(m_window->close());
     }
     // The window went at once; the batch ends and its pages are whole.
-    QTRY_VERIFY(!m_window->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->scanCoordinator()->isScanning(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), PAGINOR_GUARD_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->scanCoordinator()->isScanning(), paginortest::guardMs(60000));
     QVERIFY(scanFiles().size() > before.size());
     for (const QString& name : before) {
         QVERIFY(scanFiles().contains(name));

@@ -4,6 +4,7 @@
 // deleting through the context menu, the rename bar and the dialogs.
 
 #include "e2efixture.h"
+#include "testwait.h"
 
 #include "helper/globalhelper.h"
 #include "windows/zvr/filelistform_zvr.h"
@@ -112,7 +113,7 @@ QStringList TestE2EFiles::shownNames() const
 void TestE2EFiles::select(const QStringList& names)
 {
     // A listing still being read rebuilds the rows, and the selection with them.
-    QTRY_VERIFY(!files()->isLoading() && shownNames() == scanFiles());
+    QTRY_VERIFY_WITH_TIMEOUT(!files()->isLoading() && shownNames() == scanFiles(), PAGINOR_GUARD_MS);
     LListView* view = files()->fileListView;
     for (int i = 0; i < names.size(); ++i) {
         const QModelIndex index = indexOf(names.at(i));
@@ -133,13 +134,13 @@ void TestE2EFiles::scanABatch()
     openDevice(m_window, kScanner, 1);
     chooseScannerOptions(m_window, 75, "Automatic Document Feeder");
     click(m_window->scanWindow->scan_ScannerBtn);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->tipButton->text(), QString("10"), 120000);
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->scanWindow->scan_ScannerBtn->isEnabled(), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->tipButton->text(), QString("10"), paginortest::guardMs(120000));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->scanWindow->scan_ScannerBtn->isEnabled(), paginortest::guardMs(60000));
     QCOMPARE(scanFiles().size(), 10);
 
     click(m_window->fileTabBtn);
-    QTRY_COMPARE(m_window->currentPage(), int(MainWindow_ZVR::FilePage));
-    QTRY_COMPARE(files()->picViewModel->rowCount(), 10);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->currentPage(), int(MainWindow_ZVR::FilePage), PAGINOR_GUARD_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(files()->picViewModel->rowCount(), 10, PAGINOR_GUARD_MS);
     QCOMPARE(shownNames(), scanFiles());
 }
 
@@ -174,15 +175,15 @@ void TestE2EFiles::combine()
         }
         return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(progress() || !withSuffix(scanFiles(), suffix).isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(progress() || !withSuffix(scanFiles(), suffix).isEmpty(), PAGINOR_GUARD_MS);
     if (progress()) {
         shootScreen("06-progress-" + suffix);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(withSuffix(scanFiles(), suffix).size(), 1, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(withSuffix(scanFiles(), suffix).size(), 1, paginortest::guardMs(60000));
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->mergeCoordinator()->isPDFMergeRunning() &&
                                  !m_window->mergeCoordinator()->isOFDMergeRunning(),
-                             60000);
-    QTRY_VERIFY(!progress());
+                             paginortest::guardMs(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(!progress(), PAGINOR_GUARD_MS);
     const QString made = scanFolder() + "/" + withSuffix(scanFiles(), suffix).first();
     if (suffix == "pdf") {
         std::unique_ptr<Poppler::Document> document(Poppler::Document::load(made));
@@ -195,7 +196,7 @@ void TestE2EFiles::combine()
     }
     // The scans themselves stay.
     QCOMPARE(withSuffix(scanFiles(), "jpg"), scans);
-    QTRY_VERIFY(indexOf(QFileInfo(made).fileName()).isValid());
+    QTRY_VERIFY_WITH_TIMEOUT(indexOf(QFileInfo(made).fileName()).isValid(), PAGINOR_GUARD_MS);
     shoot(m_window, "06-combined-" + suffix);
 }
 
@@ -205,19 +206,21 @@ void TestE2EFiles::renameTwo()
     select({scans.at(0), scans.at(1)});
     QVERIFY(
         chooseFromContextMenu(files()->fileListView, indexOf(scans.at(0)), "renameAction", "07-menu-rename"));
-    QTRY_COMPARE(files()->renameWidget->height(), 56);
+    QTRY_COMPARE_WITH_TIMEOUT(files()->renameWidget->height(), 56, PAGINOR_GUARD_MS);
     files()->fileNameText->setFocus(Qt::MouseFocusReason);
     files()->fileNameText->clear();
     QTest::keyClicks(files()->fileNameText, "receipt");
-    QTRY_VERIFY(files()->renameBtn->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(files()->renameBtn->isEnabled(), PAGINOR_GUARD_MS);
     allModes(m_window, "07-rename-bar");
     click(files()->renameBtn);
-    QTRY_COMPARE(files()->renameWidget->height(), 0);
-    QTRY_VERIFY(scanFiles().contains("receipt1.jpg") && scanFiles().contains("receipt2.jpg"));
+    QTRY_COMPARE_WITH_TIMEOUT(files()->renameWidget->height(), 0, PAGINOR_GUARD_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(scanFiles().contains("receipt1.jpg") && scanFiles().contains("receipt2.jpg"),
+                             PAGINOR_GUARD_MS);
     QVERIFY(!scanFiles().contains(scans.at(0)) && !scanFiles().contains(scans.at(1)));
     QCOMPARE(withSuffix(scanFiles(), "jpg").size(), scans.size());
-    QTRY_VERIFY(indexOf("receipt1.jpg").isValid() && indexOf("receipt2.jpg").isValid());
-    QTRY_COMPARE(shownNames(), scanFiles());
+    QTRY_VERIFY_WITH_TIMEOUT(indexOf("receipt1.jpg").isValid() && indexOf("receipt2.jpg").isValid(),
+                             PAGINOR_GUARD_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(shownNames(), scanFiles(), PAGINOR_GUARD_MS);
     shoot(m_window, "07-renamed");
 }
 
@@ -227,10 +230,10 @@ void TestE2EFiles::exportOne()
     m_dialogs->answerNext("08-export-folder", m_out.path());
     QVERIFY(chooseFromContextMenu(files()->fileListView, indexOf("receipt1.jpg"), "exportAction",
                                   "08-menu-export"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_out.filePath("receipt1.jpg")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_out.filePath("receipt1.jpg")), PAGINOR_GUARD_MS);
     QVERIFY(!m_dialogs->pending());
-    QTRY_COMPARE(QFileInfo(m_out.filePath("receipt1.jpg")).size(),
-                 QFileInfo(scanFolder() + "/receipt1.jpg").size());
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(m_out.filePath("receipt1.jpg")).size(),
+                              QFileInfo(scanFolder() + "/receipt1.jpg").size(), PAGINOR_GUARD_MS);
     QVERIFY(scanFiles().contains("receipt1.jpg"));
 }
 
@@ -241,16 +244,16 @@ void TestE2EFiles::deleteOne()
     m_dialogs->answerNext("09-delete-confirm", "Delete");
     QVERIFY(chooseFromContextMenu(files()->fileListView, indexOf("receipt2.jpg"), "deleteAction",
                                   "09-menu-delete"));
-    QTRY_VERIFY(!scanFiles().contains("receipt2.jpg"));
+    QTRY_VERIFY_WITH_TIMEOUT(!scanFiles().contains("receipt2.jpg"), PAGINOR_GUARD_MS);
     QVERIFY(!m_dialogs->pending());
     QCOMPARE(m_dialogs->seen.last(), QString("|Are you sure you want to delete the file(s) permanently?"));
-    QTRY_VERIFY(!indexOf("receipt2.jpg").isValid());
+    QTRY_VERIFY_WITH_TIMEOUT(!indexOf("receipt2.jpg").isValid(), PAGINOR_GUARD_MS);
     QCOMPARE(scanFiles().size(), before.size() - 1);
     // Cancel keeps the file.
     select({"receipt1.jpg"});
     m_dialogs->answerNext("09-delete-cancel", "Cancel");
     QTest::keyClick(files()->fileListView, Qt::Key_Delete);
-    QTRY_VERIFY(!m_dialogs->pending());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->pending(), PAGINOR_GUARD_MS);
     QTest::qWait(100);
     QVERIFY(scanFiles().contains("receipt1.jpg"));
     shoot(m_window, "09-after-delete");

@@ -4,6 +4,7 @@
 // format, and each page in both themes and both size modes.
 
 #include "e2efixture.h"
+#include "testwait.h"
 
 #include "helper/globalhelper.h"
 #include "windows/zvr/devicemanagerform_zvr.h"
@@ -109,14 +110,15 @@ void TestE2EScan::deviceList()
         shoot(m_window, "01-detecting");
     }
     QTRY_COMPARE_WITH_TIMEOUT(m_window->deviceManagerWindow->currentPage(),
-                              int(DeviceManagerForm_ZVR::DeviceListPage), 60000);
+                              int(DeviceManagerForm_ZVR::DeviceListPage), paginortest::guardMs(60000));
     const QStringList names = deviceNames(m_window);
     QCOMPARE(names.size(), 3);
     // The camera, then both test scanners, each row with its Scan button.
     QCOMPARE(names.filter(kScanner).size(), 2);
     QVERIFY2(deviceButton(m_window, kCamera), qPrintable(names.join(", ")));
     for (QPushButton* button : m_window->deviceManagerWindow->scanButtons()) {
-        QTRY_VERIFY2(button->isVisible() && button->isEnabled(), qPrintable(button->objectName()));
+        QTRY_VERIFY2_WITH_TIMEOUT(button->isVisible() && button->isEnabled(),
+                                  qPrintable(button->objectName()), PAGINOR_GUARD_MS);
     }
     QVERIFY(m_window->scanTabBtn->isChecked());
     QVERIFY(!m_window->tipButton->isVisible());
@@ -127,7 +129,8 @@ void TestE2EScan::scannerOptions()
 {
     openDevice(m_window, kScanner);
     QCOMPARE(page()->deviceInfo().name, QString("test:0"));
-    QTRY_VERIFY(page()->scan_ScannerBtn->isVisible() && page()->scan_ScannerBtn->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(page()->scan_ScannerBtn->isVisible() && page()->scan_ScannerBtn->isEnabled(),
+                             PAGINOR_GUARD_MS);
     shoot(m_window, "02-scanner");
     chooseScannerOptions(m_window, kDpi, "Flatbed");
     shoot(m_window, "02-scanner-options");
@@ -136,23 +139,24 @@ void TestE2EScan::scannerOptions()
 void TestE2EScan::flatbedAndFeederScans()
 {
     click(page()->scan_ScannerBtn);
-    QTRY_VERIFY(!page()->scan_ScannerBtn->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->scan_ScannerBtn->isEnabled(), PAGINOR_GUARD_MS);
     shoot(m_window, "02-scanning");
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->tipButton->text(), QString("1"), 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(page()->scan_ScannerBtn->isEnabled(), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->tipButton->text(), QString("1"), paginortest::guardMs(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(page()->scan_ScannerBtn->isEnabled(), paginortest::guardMs(60000));
     QVERIFY(m_window->tipButton->isVisible());
     QCOMPARE(scanFiles().size(), 1);
     shoot(m_window, "02-flatbed-done");
 
     // Choosing the feeder builds the column anew; the other choices stay.
     QVERIFY(choose(page()->findChild<QComboBox*>("source"), ScanOptionTexts::displayText(kFeeder)));
-    QTRY_VERIFY(page()->findChild<QComboBox*>("source") &&
-                page()->findChild<QComboBox*>("source")->currentText() ==
-                    ScanOptionTexts::displayText(kFeeder));
-    QTRY_COMPARE(page()->findChild<LSlider*>("resolution")->value(), kDpi);
+    QTRY_VERIFY_WITH_TIMEOUT(page()->findChild<QComboBox*>("source") &&
+                                 page()->findChild<QComboBox*>("source")->currentText() ==
+                                     ScanOptionTexts::displayText(kFeeder),
+                             PAGINOR_GUARD_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(page()->findChild<LSlider*>("resolution")->value(), kDpi, PAGINOR_GUARD_MS);
     click(page()->scan_ScannerBtn);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->tipButton->text(), QString("11"), 120000);
-    QTRY_VERIFY_WITH_TIMEOUT(page()->scan_ScannerBtn->isEnabled(), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->tipButton->text(), QString("11"), paginortest::guardMs(120000));
+    QTRY_VERIFY_WITH_TIMEOUT(page()->scan_ScannerBtn->isEnabled(), paginortest::guardMs(60000));
     shoot(m_window, "02-feeder-done");
     allModes(m_window, "02-scanner");
 
@@ -174,26 +178,26 @@ void TestE2EScan::flatbedAndFeederScans()
 void TestE2EScan::filesTab()
 {
     click(m_window->fileTabBtn);
-    QTRY_COMPARE(m_window->currentPage(), int(MainWindow_ZVR::FilePage));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->currentPage(), int(MainWindow_ZVR::FilePage), PAGINOR_GUARD_MS);
     QVERIFY(!m_window->tipButton->isVisible());
     FileListForm_ZVR* files = m_window->fileListWindow;
-    QTRY_COMPARE(files->picViewModel->rowCount(), m_scanned);
+    QTRY_COMPARE_WITH_TIMEOUT(files->picViewModel->rowCount(), m_scanned, PAGINOR_GUARD_MS);
     QCOMPARE(files->currentPage(), int(FileListForm_ZVR::IconPage));
     QVERIFY(files->countText().contains(QString::number(m_scanned)));
     // The rows in sight get their thumbnails.
     const QModelIndex first = files->fileListView->model()->index(0, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(hasThumbnail(first), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(hasThumbnail(first), PAGINOR_GUARD_MS);
     shoot(m_window, "03-files-icons");
     allModes(m_window, "03-files-icons");
 
     click(m_window->listLayoutButton);
-    QTRY_COMPARE(files->currentPage(), int(FileListForm_ZVR::DetailPage));
-    QTRY_COMPARE(files->fileTableView->model()->rowCount(), m_scanned);
+    QTRY_COMPARE_WITH_TIMEOUT(files->currentPage(), int(FileListForm_ZVR::DetailPage), PAGINOR_GUARD_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(files->fileTableView->model()->rowCount(), m_scanned, PAGINOR_GUARD_MS);
     allModes(m_window, "03-files-list");
     click(m_window->iconLayoutButton);
-    QTRY_COMPARE(files->currentPage(), int(FileListForm_ZVR::IconPage));
+    QTRY_COMPARE_WITH_TIMEOUT(files->currentPage(), int(FileListForm_ZVR::IconPage), PAGINOR_GUARD_MS);
     click(m_window->scanTabBtn);
-    QTRY_COMPARE(m_window->currentPage(), int(MainWindow_ZVR::ScanPage));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->currentPage(), int(MainWindow_ZVR::ScanPage), PAGINOR_GUARD_MS);
 }
 
 void TestE2EScan::camera()
@@ -201,8 +205,9 @@ void TestE2EScan::camera()
     openDevice(m_window, kCamera);
     QCOMPARE(page()->deviceInfo().type, 1);
     // Live preview: frames keep coming while the page is shown.
-    QTRY_VERIFY_WITH_TIMEOUT(page()->presentedFrameCount() > 3, 30000);
-    QTRY_VERIFY(page()->scan_CameraBtn->isVisible() && page()->scan_CameraBtn->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(page()->presentedFrameCount() > 3, PAGINOR_GUARD_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(page()->scan_CameraBtn->isVisible() && page()->scan_CameraBtn->isEnabled(),
+                             PAGINOR_GUARD_MS);
     QVERIFY(page()->toolBarWidget->isVisible());
     QVERIFY(!page()->previewTargetRect().isEmpty());
     shoot(m_window, "04-camera");
@@ -215,7 +220,7 @@ void TestE2EScan::camera()
     click(page()->rotateRightBtn);
     QCOMPARE(page()->rotateAngle(), 90);
     const int frames = page()->presentedFrameCount();
-    QTRY_VERIFY(page()->presentedFrameCount() > frames + 2);
+    QTRY_VERIFY_WITH_TIMEOUT(page()->presentedFrameCount() > frames + 2, PAGINOR_GUARD_MS);
     // A quarter turn of a landscape frame stands upright.
     const QRect turned = page()->previewTargetRect();
     QVERIFY2(turned.height() > turned.width() || plain.height() > plain.width(),
@@ -245,10 +250,10 @@ void TestE2EScan::cameraCaptures()
     QFETCH(QString, format);
     QVERIFY(choose(page()->imgFormatCBB, format));
     const QStringList before = scanFiles();
-    QTRY_VERIFY_WITH_TIMEOUT(page()->scan_CameraBtn->isEnabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(page()->scan_CameraBtn->isEnabled(), PAGINOR_GUARD_MS);
     click(page()->scan_CameraBtn);
-    QTRY_COMPARE_WITH_TIMEOUT(scanFiles().size(), before.size() + 1, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(!page()->isCapturing() && page()->scan_CameraBtn->isEnabled(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(scanFiles().size(), before.size() + 1, PAGINOR_GUARD_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->isCapturing() && page()->scan_CameraBtn->isEnabled(), PAGINOR_GUARD_MS);
     QString made;
     for (const QString& name : scanFiles()) {
         if (!before.contains(name)) {
@@ -287,11 +292,12 @@ void TestE2EScan::settingsWindow()
     QVERIFY(settings);
     settings->trigger();
     SetWindow_ZVR* set = nullptr;
-    QTRY_VERIFY((set = m_window->findChild<SetWindow_ZVR*>()) && set->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT((set = m_window->findChild<SetWindow_ZVR*>()) && set->isVisible(),
+                             PAGINOR_GUARD_MS);
     QCOMPARE(set->savePathText->text(), scanFolder());
     shootScreen("05-settings");
     QVERIFY(set->close());
-    QTRY_VERIFY(!m_window->findChild<SetWindow_ZVR*>());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<SetWindow_ZVR*>(), PAGINOR_GUARD_MS);
 }
 
 int main(int argc, char** argv)

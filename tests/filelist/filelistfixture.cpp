@@ -1,4 +1,5 @@
 #include "filelistfixture.h"
+#include "testwait.h"
 
 #include "helper/globalhelper.h"
 #include "windows/zvr/filelistform_zvr.h"
@@ -44,7 +45,7 @@ bool FileListFixture::waitForRows(FileListForm_ZVR& page, int timeoutMs)
 {
     // The listing runs on a worker; its result is applied from the event loop.
     QTest::qWait(0);
-    return QTest::qWaitFor([&page] { return !page.isLoading(); }, timeoutMs) &&
+    return QTest::qWaitFor([&page] { return !page.isLoading(); }, paginortest::guardMs(timeoutMs)) &&
            (QTest::qWait(0), !page.isLoading());
 }
 

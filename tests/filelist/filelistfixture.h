@@ -28,7 +28,8 @@ public:
     bool age(const QString& name, int seconds) const;
 
     static void writeSetting(const QString& key, const QString& value);
-    // Waits until the page has read the folder and built its rows.
+    // Waits until the page has read the folder and built its rows; timeoutMs
+    // only guards against a hang and is stretched to the suites' guard.
     static bool waitForRows(FileListForm_ZVR& page, int timeoutMs = 10000);
 
     // The names of the rows in the order the views show them.

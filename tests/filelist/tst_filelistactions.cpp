@@ -6,6 +6,7 @@
 #include "drawservice.h"
 #include "filelistfixture.h"
 #include "privatebus.h"
+#include "testwait.h"
 
 #include "drawinterface/drawinterface.h"
 #include "helper/globalhelper.h"
@@ -145,7 +146,7 @@ private:
         page = std::make_unique<FileListForm_ZVR>();
         page->resize(900, 600);
         page->show();
-        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(page.get(), PAGINOR_GUARD_MS));
         page->slotRefreshData();
         QVERIFY(FileListFixture::waitForRows(*page));
     }
@@ -398,7 +399,7 @@ private slots:
         QVERIFY(page->fileListView->isEnabled());
         QCOMPARE(sortedEntries(fixture->folder()), after);
         // The rows follow through the folder watch.
-        QTRY_COMPARE(FileListFixture::shownNames(*page), after);
+        QTRY_COMPARE_WITH_TIMEOUT(FileListFixture::shownNames(*page), after, PAGINOR_GUARD_MS);
     }
 
     void renameSkipsGoneFilesAndCancelChangesNothing()
@@ -462,9 +463,10 @@ private slots:
         select({"scan.jpg", "b.png"});
         acceptNextFolderDialog(out.path());
         page->slotListActionTriger(page->exportAction);
-        QTRY_COMPARE(sortedEntries(out.path()),
-                     (QStringList{"b.png", "scan(1).jpg", "scan(2).jpg", "scan.jpg"}));
-        QTRY_COMPARE(QFileInfo(out.filePath("b.png")).size(), qint64(5));
+        QTRY_COMPARE_WITH_TIMEOUT(sortedEntries(out.path()),
+                                  (QStringList{"b.png", "scan(1).jpg", "scan(2).jpg", "scan.jpg"}),
+                                  PAGINOR_GUARD_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(out.filePath("b.png")).size(), qint64(5), PAGINOR_GUARD_MS);
         QCOMPARE(FileListFixture::shownNames(*page), (QStringList{"b.png", "scan.jpg"}));
         QFile copy(out.filePath(QStringLiteral("scan(2).jpg")));
         QVERIFY(copy.open(QIODevice::ReadOnly));
@@ -488,7 +490,8 @@ private slots:
         select({"scan.jpg"});
         acceptNextFolderDialog(fixture->folder());
         page->slotMenuOutputFile();
-        QTRY_COMPARE(FileListFixture::shownNames(*page), (QStringList{"scan(1).jpg", "scan.jpg"}));
+        QTRY_COMPARE_WITH_TIMEOUT(FileListFixture::shownNames(*page),
+                                  (QStringList{"scan(1).jpg", "scan.jpg"}), PAGINOR_GUARD_MS);
     }
 
     void deleteAsksFirst_data()
@@ -525,7 +528,7 @@ private slots:
         QCOMPARE(deleteType, LDialog::ButtonWarning);
         const QStringList expected = deleted ? QStringList{"b.jpg"} : QStringList{"a.jpg", "b.jpg", "c.jpg"};
         QCOMPARE(sortedEntries(fixture->folder()), expected);
-        QTRY_COMPARE(FileListFixture::shownNames(*page), expected);
+        QTRY_COMPARE_WITH_TIMEOUT(FileListFixture::shownNames(*page), expected, PAGINOR_GUARD_MS);
         QVERIFY(page->findChildren<LDialog*>().isEmpty());
     }
 
@@ -534,7 +537,7 @@ private slots:
         makePage({"a b.jpg", "c;rm -rf x.png"});
         select({"c;rm -rf x.png", "a b.jpg"});
         page->slotListActionTriger(page->openAction);
-        QTRY_COMPARE(gioCalls().count(QStringLiteral("--")), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(gioCalls().count(QStringLiteral("--")), 2, PAGINOR_GUARD_MS);
         QStringList calls = gioCalls();
         // Two detached programs may write in either order; each call is open and one path.
         QStringList opened;
@@ -549,11 +552,12 @@ private slots:
 
         QFile::remove(gioLog());
         page->slotListDoubleClicked(indexOf(QStringLiteral("a b.jpg")));
-        QTRY_COMPARE(gioCalls().count(QStringLiteral("--")), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(gioCalls().count(QStringLiteral("--")), 2, PAGINOR_GUARD_MS);
 
         QFile::remove(gioLog());
         page->slotListActionTriger(page->displayInFileManagerAction);
-        QTRY_COMPARE(gioCalls(), (QStringList{"open", fixture->folder() + "/", "--"}));
+        QTRY_COMPARE_WITH_TIMEOUT(gioCalls(), (QStringList{"open", fixture->folder() + "/", "--"}),
+                                  PAGINOR_GUARD_MS);
     }
 
     void withoutGioTheUrlOpenerTakesOver()
@@ -593,7 +597,7 @@ private slots:
         QVERIFY(service.ok());
         select({"b.jpg", QString::fromUtf8("扫描.png"), "a.pdf"});
         page->slotListActionTriger(page->editAction);
-        QTRY_COMPARE(service.calls().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(service.calls().size(), 1, PAGINOR_GUARD_MS);
         const DrawService::Call call = service.calls().first();
         QCOMPARE(call.member, QStringLiteral("openFiles"));
         QCOMPARE(call.signature, QStringLiteral("av"));
@@ -606,7 +610,7 @@ private slots:
 
         // One proxy serves every use, and it goes with the page.
         page->slotMenuEditFile();
-        QTRY_COMPARE(service.calls().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(service.calls().size(), 2, PAGINOR_GUARD_MS);
         QCOMPARE(page->findChildren<DrawInterface*>().size(), 1);
     }
 

@@ -2,6 +2,7 @@
 // and time texts, the folder watch, and where the thumbnails land.
 
 #include "filelistfixture.h"
+#include "testwait.h"
 
 #include "helper/filesystemwatcher.h"
 #include "listview/listviewitemdata.h"
@@ -72,7 +73,7 @@ private:
         page = std::make_unique<FileListForm_ZVR>();
         page->resize(900, 600);
         page->show();
-        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(page.get(), PAGINOR_GUARD_MS));
     }
     void refresh()
     {
@@ -288,7 +289,7 @@ private slots:
         QVERIFY(fixture->writeImage(QStringLiteral("a.jpg"), Qt::red));
         makePage();
         refresh();
-        QTRY_VERIFY(hasThumbnail(shownIndex(0)));
+        QTRY_VERIFY_WITH_TIMEOUT(hasThumbnail(shownIndex(0)), PAGINOR_GUARD_MS);
         QSignalSpy rebuilt(page.get(), &FileListForm_ZVR::signalRowsRebuilt);
         QSignalSpy requests(page.get(), &FileListForm_ZVR::SignalPic);
         FileListFixture::writeSetting(QStringLiteral("iconList"), QStringLiteral("1"));
@@ -320,19 +321,21 @@ private slots:
         QVERIFY(fixture->writeImage(QStringLiteral("b.jpg"), Qt::green));
         makePage();
         refresh();
-        QTRY_VERIFY(hasThumbnail(shownIndex(1)));
+        QTRY_VERIFY_WITH_TIMEOUT(hasThumbnail(shownIndex(1)), PAGINOR_GUARD_MS);
         QCOMPARE(page->countText(), QStringLiteral("2 item(s)"));
 
         // Created: a row, its thumbnail and one more in the count.
         QVERIFY(fixture->writeImage(QStringLiteral("c.jpg"), Qt::blue));
-        QTRY_COMPARE(FileListFixture::shownNames(*page), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
-        QTRY_COMPARE(page->countText(), QStringLiteral("3 item(s)"));
-        QTRY_VERIFY(hasThumbnail(shownIndex(2)));
+        QTRY_COMPARE_WITH_TIMEOUT(FileListFixture::shownNames(*page),
+                                  (QStringList{"a.jpg", "b.jpg", "c.jpg"}), PAGINOR_GUARD_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(page->countText(), QStringLiteral("3 item(s)"), PAGINOR_GUARD_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(hasThumbnail(shownIndex(2)), PAGINOR_GUARD_MS);
         QVERIFY(near(thumbnailColour(shownIndex(2)), Qt::blue));
 
         // Renamed: the row takes the new name and keeps its thumbnail.
         QVERIFY(QFile::rename(fixture->path("b.jpg"), fixture->path("d.jpg")));
-        QTRY_COMPARE(FileListFixture::shownNames(*page), (QStringList{"a.jpg", "c.jpg", "d.jpg"}));
+        QTRY_COMPARE_WITH_TIMEOUT(FileListFixture::shownNames(*page),
+                                  (QStringList{"a.jpg", "c.jpg", "d.jpg"}), PAGINOR_GUARD_MS);
         QVERIFY(hasThumbnail(shownIndex(2)));
         QVERIFY(near(thumbnailColour(shownIndex(2)), Qt::green));
         QCOMPARE(shownIndex(2).data(FileListForm_ZVR::PathRole).toString(), fixture->path("d.jpg"));
@@ -340,17 +343,18 @@ private slots:
 
         // Deleted: the row goes and the count follows.
         QVERIFY(QFile::remove(fixture->path("a.jpg")));
-        QTRY_COMPARE(FileListFixture::shownNames(*page), (QStringList{"c.jpg", "d.jpg"}));
-        QTRY_COMPARE(page->countText(), QStringLiteral("2 item(s)"));
+        QTRY_COMPARE_WITH_TIMEOUT(FileListFixture::shownNames(*page), (QStringList{"c.jpg", "d.jpg"}),
+                                  PAGINOR_GUARD_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(page->countText(), QStringLiteral("2 item(s)"), PAGINOR_GUARD_MS);
 
         // Files of other types count but get no row; renamed into a listed type, they appear.
         QVERIFY(fixture->writeBytes(QStringLiteral("notes.txt"), "x"));
-        QTRY_COMPARE(page->countText(), QStringLiteral("3 item(s)"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->countText(), QStringLiteral("3 item(s)"), PAGINOR_GUARD_MS);
         QCOMPARE(page->picViewModel->rowCount(), 2);
         QVERIFY(fixture->writeImage(QStringLiteral("e.png"), Qt::yellow));
-        QTRY_COMPARE(page->picViewModel->rowCount(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(page->picViewModel->rowCount(), 3, PAGINOR_GUARD_MS);
         QVERIFY(QFile::rename(fixture->path("e.png"), fixture->path("e.txt")));
-        QTRY_COMPARE(page->picViewModel->rowCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(page->picViewModel->rowCount(), 2, PAGINOR_GUARD_MS);
         QCOMPARE(page->countText(), QStringLiteral("4 item(s)"));
     }
 
@@ -464,15 +468,16 @@ private slots:
         makePage(mode);
         refresh();
         for (int row = 0; row < 3; ++row) {
-            QTRY_VERIFY(hasThumbnail(shownIndex(row)));
+            QTRY_VERIFY_WITH_TIMEOUT(hasThumbnail(shownIndex(row)), PAGINOR_GUARD_MS);
         }
         QVERIFY(near(thumbnailColour(shownIndex(0)), Qt::red));
         QVERIFY(near(thumbnailColour(shownIndex(1)), Qt::green));
         QVERIFY(near(thumbnailColour(shownIndex(2)), Qt::blue));
         // An OFD file gives no picture: its row shows the type icon at the thumbnail size.
-        QTRY_VERIFY(qvariant_cast<QIcon>(shownIndex(3).data(Qt::DecorationRole))
-                        .availableSizes()
-                        .contains(QSize(200, 200)));
+        QTRY_VERIFY_WITH_TIMEOUT(qvariant_cast<QIcon>(shownIndex(3).data(Qt::DecorationRole))
+                                     .availableSizes()
+                                     .contains(QSize(200, 200)),
+                                 PAGINOR_GUARD_MS);
     }
 
     void signatureConnectionCarriesTheRequest()
@@ -494,7 +499,7 @@ private slots:
         QVERIFY(connect(page.get(), SIGNAL(SignalPic(QList<QString>, int, int, int)), &worker,
                         SLOT(SlotAddPic(QList<QString>, int, int, int)), Qt::QueuedConnection));
         refresh();
-        QTRY_VERIFY(arrived.available() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(arrived.available() > 0, PAGINOR_GUARD_MS);
         worker.stop();
         QCOMPARE(rows.value(0), 0);
     }
@@ -507,7 +512,7 @@ private slots:
         makePage(1);
         refresh();
         for (int row = 0; row < 3; ++row) {
-            QTRY_VERIFY(hasThumbnail(shownIndex(row)));
+            QTRY_VERIFY_WITH_TIMEOUT(hasThumbnail(shownIndex(row)), PAGINOR_GUARD_MS);
         }
         page->setPicThreadState(false);
 
@@ -532,7 +537,8 @@ private slots:
         // After a delete the reply of the file gone does not land on its follower.
         page->setPicThreadState(false);
         QVERIFY(QFile::remove(fixture->path("b.jpg")));
-        QTRY_COMPARE(FileListFixture::shownNames(*page), (QStringList{"c.jpg", "a.jpg"}));
+        QTRY_COMPARE_WITH_TIMEOUT(FileListFixture::shownNames(*page), (QStringList{"c.jpg", "a.jpg"}),
+                                  PAGINOR_GUARD_MS);
         page->SlotSetPic(solid(Qt::magenta), 1, fixture->path("b.jpg"));
         QVERIFY(near(thumbnailColour(shownIndex(1)), Qt::red));
         // A row beyond the end is no row at all.

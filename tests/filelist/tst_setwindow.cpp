@@ -3,6 +3,7 @@
 // scan folder.
 
 #include "filelistfixture.h"
+#include "testwait.h"
 
 #include "helper/globalhelper.h"
 #include "windows/zvr/setwindow_zvr.h"
@@ -117,9 +118,9 @@ private slots:
         QCOMPARE(setting(QStringLiteral("savepath")), savepath);
         QCOMPARE(setting(QStringLiteral("finishbeep")), finishbeep);
         window->showWin();
-        QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.data(), PAGINOR_GUARD_MS));
         window->close();
-        QTRY_VERIFY(window.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), PAGINOR_GUARD_MS);
         QCOMPARE(closed.count(), 0);
     }
 
@@ -153,7 +154,7 @@ private slots:
         QPointer<SetWindow_ZVR> window = new SetWindow_ZVR();
         QSignalSpy closed(window.data(), &SetWindow_ZVR::signalSetWindowClosed);
         window->showWin();
-        QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.data(), PAGINOR_GUARD_MS));
         for (const QString& choice : choices) {
             // The sentinel shows whether the choice wrote: a choice that changes nothing does not.
             FileListFixture::writeSetting(QStringLiteral("savepath"), QStringLiteral("untouched"));
@@ -173,7 +174,7 @@ private slots:
             window->savePathText->setText(typed);
         }
         window->close();
-        QTRY_VERIFY(window.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), PAGINOR_GUARD_MS);
         QCOMPARE(closed.count(), signalCount);
         QCOMPARE(setting(QStringLiteral("savepath")), folder(stored));
     }
@@ -189,7 +190,7 @@ private slots:
         QCOMPARE(setting(QStringLiteral("finishbeep")), QStringLiteral("0"));
         window->finishBeepSBtn->click();
         window->close();
-        QTRY_VERIFY(window.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), PAGINOR_GUARD_MS);
         QCOMPARE(setting(QStringLiteral("finishbeep")), QStringLiteral("1"));
     }
 
@@ -212,7 +213,7 @@ private slots:
     {
         SetWindow_ZVR window;
         window.showWin();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, PAGINOR_GUARD_MS));
         const int bar = window.titlebar()->height();
         QObject& filter = window;
         QMouseEvent below(QEvent::MouseMove, QPointF(100, bar + 5), Qt::NoButton, Qt::NoButton,
@@ -246,7 +247,7 @@ private slots:
         SetWindow_ZVR window;
         window.SizeMode(sizeMode);
         window.showWin();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, PAGINOR_GUARD_MS));
         QTest::qWait(300);
         const QString folder =
             QString::fromLocal8Bit(qgetenv("PAGINOR_BIN_DIR")) + QStringLiteral("/screenshots");

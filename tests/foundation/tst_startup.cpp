@@ -1,6 +1,7 @@
 #include "helper/globalhelper.h"
+#include "testwait.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
@@ -18,9 +19,8 @@ private:
 
     static bool waitForOutput(QProcess& process, QByteArray& seen, const QByteArray& needle, int ms)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!seen.contains(needle) && timer.elapsed() < ms && process.state() != QProcess::NotRunning) {
+        const QDeadlineTimer guard(paginortest::guardMs(ms));
+        while (!seen.contains(needle) && !guard.hasExpired() && process.state() != QProcess::NotRunning) {
             process.waitForReadyRead(200);
             seen += process.readAllStandardError();
         }
@@ -36,7 +36,7 @@ private slots:
 
         QProcess first;
         first.start(program, QStringList());
-        QVERIFY(first.waitForStarted());
+        QVERIFY(first.waitForStarted(PAGINOR_GUARD_MS));
         QByteArray firstLog;
         // The log path is announced once the instance is claimed and logging runs.
         QVERIFY2(waitForOutput(first, firstLog, "current system's language", 60000), firstLog.constData());
@@ -44,7 +44,7 @@ private slots:
 
         QProcess second;
         second.start(program, QStringList());
-        QVERIFY(second.waitForFinished(60000));
+        QVERIFY(second.waitForFinished(paginortest::guardMs(60000)));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 255);
 
@@ -52,7 +52,7 @@ private slots:
         QVERIFY(firstLog.contains("Paginor"));
         QCOMPARE(first.state(), QProcess::Running);
         first.kill();
-        first.waitForFinished();
+        first.waitForFinished(PAGINOR_GUARD_MS);
 
         // The first start left the settings file with its one key.
         QSettings settings(GlobalHelper::getSettingFilePath(), QSettings::IniFormat);

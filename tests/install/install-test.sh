@@ -15,6 +15,9 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 pass=0
 ok() { echo "PASS   : $*"; pass=$((pass + 1)); }
+# The waits for the started program end on its log line; their bound only
+# guards against a hang: 60 s in steps of 0.1 s, stretched by PAGINOR_TEST_TIMEOUT_SCALE.
+polls=$(awk -v s="${PAGINOR_TEST_TIMEOUT_SCALE:-1}" 'BEGIN { if (s + 0 < 1) s = 1; printf "%d", 600 * s }')
 
 # Refusals: a relative prefix, a folder without the program.
 if "$src/scripts/install-program" "$bin" relative/prefix >"$work/out" 2>&1; then fail "a relative prefix was accepted"; fi
@@ -66,7 +69,7 @@ ok "program folder complete, linked to its own libraries"
 # the second start must find the first running and exit with -1.
 "$prefix/bin/FendoApp" >"$work/first.log" 2>&1 &
 first_pid=$!
-for _ in $(seq 1 600); do
+for _ in $(seq 1 "$polls"); do
   grep -q "current system's language" "$work/first.log" 2>/dev/null && break
   kill -0 "$first_pid" 2>/dev/null || fail "installed program exited: $(tail -20 "$work/first.log")"
   sleep 0.1
@@ -77,7 +80,7 @@ set +e
 second=$?
 set -e
 [ "$second" -eq 255 ] || fail "second start exited $second: $(tail -20 "$work/second.log")"
-for _ in $(seq 1 300); do
+for _ in $(seq 1 "$polls"); do
   grep -q "activated the window" "$work/first.log" && break
   sleep 0.1
 done

@@ -3,6 +3,8 @@
 // variant. Rendering must not warn, and the theme must show in the pixels.
 // With LTK_GALLERY_OUTPUT naming a folder, the renders are written there as
 // PNG files to look at.
+#include "testwait.h"
+
 #include <lapplication.h>
 #include <lapplicationhelper.h>
 #include <lbackgroundgroup.h>
@@ -545,7 +547,7 @@ void TestLtkGallery::initTestCase()
     previousHandler = qInstallMessageHandler(captureWarnings);
     m_gallery = buildGallery();
     m_gallery.window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_gallery.window));
+    QVERIFY(QTest::qWaitForWindowExposed(m_gallery.window, PAGINOR_GUARD_MS));
     LMessageManager::instance()->setContentMargins(m_gallery.window, QMargins(0, 0, 0, 20));
     LMessageManager::instance()->sendMessage(m_gallery.window, m_gallery.notice);
 }
@@ -614,7 +616,7 @@ void TestLtkGallery::renderEveryVariant()
                                qMakePair(m_gallery.details, QStringLiteral("details"))}) {
         const QSize before = dialog.first->size();
         dialog.first->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog.first));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.first, PAGINOR_GUARD_MS));
         QCOMPARE(dialog.first->size(), before);
         const QImage image = dialog.first->grab().toImage();
         QVERIFY(!image.isNull());
@@ -628,7 +630,7 @@ void TestLtkGallery::renderEveryVariant()
     QMenu* menu = m_gallery.window->titlebar()->menu();
     QVERIFY(menu);
     menu->popup(m_gallery.window->mapToGlobal(QPoint(m_gallery.window->width() - 200, 40)));
-    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QVERIFY(QTest::qWaitForWindowExposed(menu, PAGINOR_GUARD_MS));
     const QImage menuImage = menu->grab().toImage();
     QCOMPARE(menuImage.pixelColor(menuImage.width() / 2, 2).rgb(), palette.color(QPalette::Base).rgb());
     save(menuImage, name + QStringLiteral("-menu"));

@@ -1,5 +1,7 @@
 // Behaviour of the toolkit's widgets, windows and dialogs that the program
 // relies on.
+#include "testwait.h"
+
 #include <lbackgroundgroup.h>
 #include <lbuttonbox.h>
 #include <lbuttonboxbutton.h>
@@ -333,7 +335,7 @@ void TestLtkWidgets::floatingMessageHidesAndStaysAlive()
     QWidget window;
     window.resize(600, 400);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, PAGINOR_GUARD_MS));
 
     QPointer<LFloatingMessage> message = new LFloatingMessage(LFloatingMessage::TransientType, &window);
     message->setBlurBackgroundEnabled(true);
@@ -350,7 +352,7 @@ void TestLtkWidgets::floatingMessageHidesAndStaysAlive()
     QCOMPARE(message->geometry().bottom(), window.height() - 20 - 1);
     QVERIFY(qAbs(message->geometry().center().x() - window.width() / 2) <= 1);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!message->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!message->isVisible(), PAGINOR_GUARD_MS);
     QCOMPARE(closed.count(), 1);
     QVERIFY(!message.isNull());
     QCOMPARE(manager->lastMessage(&window), message.data());
@@ -377,13 +379,13 @@ void TestLtkWidgets::convenienceMessageIsDeletedWhenHidden()
     QWidget window;
     window.resize(400, 300);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, PAGINOR_GUARD_MS));
     LMessageManager::instance()->sendMessage(&window, QIcon(), QStringLiteral("Saved"));
     QPointer<LFloatingMessage> message = LMessageManager::instance()->lastMessage(&window);
     QVERIFY(message);
     QCOMPARE(message->message(), QStringLiteral("Saved"));
     message->setDuration(50);
-    QTRY_VERIFY_WITH_TIMEOUT(message.isNull(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(message.isNull(), PAGINOR_GUARD_MS);
     QCOMPARE(LMessageManager::instance()->lastMessage(&window), static_cast<LFloatingMessage*>(nullptr));
 }
 
@@ -422,7 +424,7 @@ void TestLtkWidgets::titlebarFollowsSizeModeAtOnce()
     window.setCentralWidget(content);
     window.resize(700, 500);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, PAGINOR_GUARD_MS));
     QCOMPARE(window.titlebar()->height(), 50);
 
     // A window that connects later reads the new height in its own handler.
@@ -433,7 +435,7 @@ void TestLtkWidgets::titlebarFollowsSizeModeAtOnce()
     QCOMPARE(seen, 40);
     QCOMPARE(window.titlebar()->height(), 40);
     // The window's layout then agrees: the content starts right below.
-    QTRY_COMPARE(content->y(), window.titlebar()->geometry().bottom() + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(content->y(), window.titlebar()->geometry().bottom() + 1, PAGINOR_GUARD_MS);
     QCOMPARE(window.titlebar()->height(), 40);
     LGuiApplicationHelper::instance()->setSizeMode(LGuiApplicationHelper::NormalMode);
     QCOMPARE(seen, 50);
@@ -476,7 +478,7 @@ void TestLtkWidgets::titlebarButtonsFollowWindowFlags()
 
     LMainWindow plain;
     plain.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&plain));
+    QVERIFY(QTest::qWaitForWindowExposed(&plain, PAGINOR_GUARD_MS));
     QVERIFY(plain.windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(visibleGlyphs(plain), QStringList({"window_close", "window_maximize", "window_minimize"}));
 
@@ -484,7 +486,7 @@ void TestLtkWidgets::titlebarButtonsFollowWindowFlags()
     progress.setWindowFlags(progress.windowFlags() & ~Qt::WindowMinimizeButtonHint &
                             ~Qt::WindowMaximizeButtonHint);
     progress.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&progress));
+    QVERIFY(QTest::qWaitForWindowExposed(&progress, PAGINOR_GUARD_MS));
     QCOMPARE(visibleGlyphs(progress), QStringList({"window_close"}));
 
     // A tool window that sets its own flags still gets the toolkit's frame.
@@ -492,7 +494,7 @@ void TestLtkWidgets::titlebarButtonsFollowWindowFlags()
     tool.setWindowFlags(Qt::Tool | Qt::WindowCloseButtonHint);
     tool.setWindowFlags(tool.windowFlags() & ~Qt::WindowMinimizeButtonHint & ~Qt::WindowMaximizeButtonHint);
     tool.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tool));
+    QVERIFY(QTest::qWaitForWindowExposed(&tool, PAGINOR_GUARD_MS));
     QVERIFY(tool.windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(tool.windowType(), Qt::Tool);
     QCOMPARE(visibleGlyphs(tool), QStringList({"window_close"}));
@@ -535,7 +537,7 @@ void TestLtkWidgets::backgroundGroupFills()
     host.resize(120, 82);
     group->resize(120, 82);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, PAGINOR_GUARD_MS));
 
     const QImage image = host.grab().toImage();
     const QColor window = palette.color(QPalette::Window);

@@ -1,6 +1,7 @@
 // The merge coordination with real files and the real workers on their threads: progress, the end,
 // the error dialogs and their details, one job per kind, and jobs that never act on each other.
 
+#include "testwait.h"
 #include "windows/zvr/mergecoordinator.h"
 #include "windows/zvr/progressbarwindow_zvr.h"
 
@@ -84,7 +85,7 @@ private slots:
         window = std::make_unique<LMainWindow>();
         window->resize(900, 600);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), PAGINOR_GUARD_MS));
         coordinator = new MergeCoordinator(window.get());
     }
 
@@ -94,7 +95,7 @@ private slots:
         releasePipes();
         coordinator->stopAll();
         window.reset();
-        QTRY_VERIFY(progressWindows().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(progressWindows().isEmpty(), PAGINOR_GUARD_MS);
     }
 
     void pdfMergeShowsEveryFile();
@@ -183,7 +184,7 @@ void TestMergeCoordinator::pdfMergeShowsEveryFile()
             shown << progress->tipLine();
         }
     });
-    QTRY_VERIFY(!coordinator->isPDFMergeRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!coordinator->isPDFMergeRunning(), PAGINOR_GUARD_MS);
 
     QCOMPARE(shown, QStringList({"Combining into PDF ( 1 / 5 )", "Combining into PDF ( 2 / 5 )",
                                  "Combining into PDF ( 3 / 5 )", "Combining into PDF ( 4 / 5 )",
@@ -238,7 +239,7 @@ void TestMergeCoordinator::refusedMergeShowsWhy()
     } else {
         coordinator->slotMergePDF(files);
     }
-    QTRY_VERIFY(coordinator->errorDialog());
+    QTRY_VERIFY_WITH_TIMEOUT(coordinator->errorDialog(), PAGINOR_GUARD_MS);
     QPointer<LDialog> dialog = coordinator->errorDialog();
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->title(), QStringLiteral("Failed to combine files"));
@@ -258,7 +259,7 @@ void TestMergeCoordinator::refusedMergeShowsWhy()
 
     // OK closes the dialog, and a closed dialog is deleted.
     dialog->getButton(buttons.size() - 1)->click();
-    QTRY_VERIFY(dialog.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), PAGINOR_GUARD_MS);
     QVERIFY(!coordinator->errorDialog());
 }
 
@@ -268,7 +269,7 @@ void TestMergeCoordinator::detailsListEveryFile()
     QVERIFY(write(path("small.png"), solid(8, 8, Qt::blue)));
     QVERIFY(writeBytes(path("last.png"), QByteArray("damaged too")));
     coordinator->slotMergePDF({path("first.png"), path("small.png"), path("last.png")});
-    QTRY_VERIFY(coordinator->errorDialog());
+    QTRY_VERIFY_WITH_TIMEOUT(coordinator->errorDialog(), PAGINOR_GUARD_MS);
     QPointer<LDialog> dialog = coordinator->errorDialog();
     QCOMPARE(buttonTexts(dialog), QStringList({"Show Details", "OK"}));
 
@@ -291,12 +292,12 @@ void TestMergeCoordinator::detailsListEveryFile()
         }
         // "Hide Details", then "OK" of the details: either returns to the error dialog.
         details->getButton(round == 0 ? 0 : 1)->click();
-        QTRY_VERIFY(details.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(details.isNull(), PAGINOR_GUARD_MS);
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
     }
     dialog->getButton(1)->click();
-    QTRY_VERIFY(dialog.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), PAGINOR_GUARD_MS);
 }
 
 void TestMergeCoordinator::secondMergeOfAKindIsRefused_data()
@@ -330,7 +331,8 @@ void TestMergeCoordinator::secondMergeOfAKindIsRefused()
                  : QStringLiteral("Files are already being combined into a PDF document"));
     QCOMPARE(progressWindows().size(), 1);
 
-    QTRY_VERIFY(!coordinator->isPDFMergeRunning() && !coordinator->isOFDMergeRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!coordinator->isPDFMergeRunning() && !coordinator->isOFDMergeRunning(),
+                             PAGINOR_GUARD_MS);
     QTest::qWait(100);
     QCOMPARE(refreshed.count(), 1);
     QVERIFY(progressWindows().isEmpty());
@@ -340,7 +342,7 @@ void TestMergeCoordinator::secondMergeOfAKindIsRefused()
 
     // Once it has ended, the next merge of that kind runs.
     merge(files);
-    QTRY_COMPARE(refreshed.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(refreshed.count(), 2, PAGINOR_GUARD_MS);
     QVERIFY(QFileInfo::exists(path("page0(1).") + suffix));
     QCOMPARE(notices.count(), 1);
 }
@@ -360,11 +362,11 @@ void TestMergeCoordinator::kindsRunApart()
     // The PDF merge starts, ends and fails while the OFD merge waits in its first input.
     coordinator->slotMergePDF(files);
     QCOMPARE(progressWindows().size(), 2);
-    QTRY_VERIFY(!coordinator->isPDFMergeRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!coordinator->isPDFMergeRunning(), PAGINOR_GUARD_MS);
     QCOMPARE(refreshed.count(), 1);
     QVERIFY(writeBytes(path("broken.png"), QByteArray("not a picture")));
     coordinator->slotMergePDF({path("broken.png")});
-    QTRY_VERIFY(coordinator->errorDialog());
+    QTRY_VERIFY_WITH_TIMEOUT(coordinator->errorDialog(), PAGINOR_GUARD_MS);
     QCOMPARE(refreshed.count(), 2);
     QVERIFY(coordinator->isOFDMergeRunning());
     QVERIFY(ofdWindow);
@@ -374,7 +376,7 @@ void TestMergeCoordinator::kindsRunApart()
 
     // The OFD merge goes on under the PDF merge's error dialog, and its own end closes its own window.
     QVERIFY(feedPipe(pipe));
-    QTRY_VERIFY(!coordinator->isOFDMergeRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!coordinator->isOFDMergeRunning(), PAGINOR_GUARD_MS);
     QVERIFY(ofdWindow.isNull());
     QCOMPARE(refreshed.count(), 3);
     QCOMPARE(ofdPageCount(path("held.ofd")), 4);
@@ -390,7 +392,8 @@ void TestMergeCoordinator::stoppedJobsEndOnce()
     QSignalSpy refreshed(coordinator, &MergeCoordinator::signalRefreshFileList);
     coordinator->slotMergePDF(files);
     // Without handling events, wait until the worker has published its document: its end is on the way.
-    for (int i = 0; i < 3000 && !QFileInfo::exists(path("page0.pdf")); ++i) {
+    const QDeadlineTimer guard(PAGINOR_GUARD_MS);
+    while (!QFileInfo::exists(path("page0.pdf")) && !guard.hasExpired()) {
         QThread::msleep(10);
     }
     QVERIFY(QFileInfo::exists(path("page0.pdf")));
@@ -404,7 +407,7 @@ void TestMergeCoordinator::stoppedJobsEndOnce()
     coordinator->stopAll();
 
     coordinator->slotMergePDF(files);
-    QTRY_COMPARE(refreshed.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(refreshed.count(), 1, PAGINOR_GUARD_MS);
     QVERIFY(QFileInfo::exists(path("page0(1).pdf")));
 }
 

@@ -1,6 +1,7 @@
 // The merge progress window: its texts, Cancel, where it opens over every screen layout, its
 // artwork, and how it looks in both themes and both size modes.
 
+#include "testwait.h"
 #include "windows/zvr/progressbarwindow_zvr.h"
 
 #include <lapplication.h>
@@ -78,7 +79,7 @@ private slots:
         QPointer<ProgressBarWindow_ZVR> window = new ProgressBarWindow_ZVR;
         window->setDefaultValue(0, 4, QStringLiteral("Combining into OFD"));
         window->showWin();
-        QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.data(), PAGINOR_GUARD_MS));
         auto* cancel = window->findChild<QPushButton*>();
         QVERIFY(cancel);
         QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
@@ -139,7 +140,7 @@ private slots:
         QWidget opener;
         opener.resize(800, 600);
         opener.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&opener));
+        QVERIFY(QTest::qWaitForWindowExposed(&opener, PAGINOR_GUARD_MS));
         ProgressBarWindow_ZVR window;
         window.setOpener(&opener);
         window.showWin();
@@ -188,7 +189,7 @@ private slots:
         window.setDefaultValue(0, 200, QStringLiteral("Combining into OFD"));
         window.setCurrentValue(75);
         window.showWin();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, PAGINOR_GUARD_MS));
         QCoreApplication::processEvents();
         // Everything fits inside the fixed window: the tip, the bar and the button are whole.
         const QRect inside = window.centralWidget()->rect();

@@ -2,6 +2,7 @@
 // discovery coordinator runs it: a worker without parent on a thread of its
 // own, started() to the entry slot, results queued to this thread.
 
+#include "testwait.h"
 #include "thread/getcamerainfothread.h"
 
 #include <morviksdk.h>
@@ -68,7 +69,7 @@ void runJob(const QStringList& indexes, bool cameraList, Recorder& recorder, con
     QObject::connect(worker, &GetCameraInfoThread::signalParOver, &recorder, &Recorder::parOver,
                      Qt::QueuedConnection);
     thread->start();
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.events.contains(lastEvent), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.events.contains(lastEvent), PAGINOR_GUARD_MS);
     thread->quit();
     thread->wait();
     delete thread;

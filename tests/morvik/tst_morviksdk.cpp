@@ -2,6 +2,7 @@
 // discovery worker and the scan page rely on.
 
 #include "framerecorder.h"
+#include "testwait.h"
 
 #include <morviksdk.h>
 
@@ -19,8 +20,6 @@
 #include <functional>
 
 namespace {
-
-constexpr int kFrameWaitMs = 5000;
 
 // A camera's name in a buffer the library must terminate.
 QByteArray deviceName(long index, long* result = nullptr)
@@ -158,11 +157,7 @@ long TestMorvikSdk::startCamera(long width, long height, long format)
 
 bool TestMorvikSdk::waitForFrames(int count)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (FrameRecorder::instance().frames() < count && timer.elapsed() < kFrameWaitMs)
-        QTest::qWait(10);
-    return FrameRecorder::instance().frames() >= count;
+    return QTest::qWaitFor([count] { return FrameRecorder::instance().frames() >= count; }, PAGINOR_GUARD_MS);
 }
 
 void TestMorvikSdk::init()
@@ -349,7 +344,7 @@ void TestMorvikSdk::resolutionChangeWhileStreaming()
     QCOMPARE(Cam_SetCameraResolution(0, 123, 45), 4L);
     QCOMPARE(Cam_SetCameraResolution(0, 800, 600), 0L);
     recorder.watchSize(800, 600);
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.watchedFrames() >= 3, kFrameWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.watchedFrames() >= 3, PAGINOR_GUARD_MS);
     QCOMPARE(recorder.lastFrame().cols, 800);
 
     // The capture right after takes a frame of the new size.
@@ -377,7 +372,7 @@ void TestMorvikSdk::zoomEnlargesPreviewOnly()
 
     // Step 8 shows the middle third: the page fills the whole preview.
     QCOMPARE(Cam_RectSizeImage(8), 0L);
-    QTRY_VERIFY_WITH_TIMEOUT(cornerGrey(recorder.lastFrame()) > 200, kFrameWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(cornerGrey(recorder.lastFrame()) > 200, PAGINOR_GUARD_MS);
     QCOMPARE(recorder.lastFrame().cols, 640);
 
     QTemporaryDir folder;
@@ -388,7 +383,7 @@ void TestMorvikSdk::zoomEnlargesPreviewOnly()
     QVERIFY2((corner[0] + corner[1] + corner[2]) / 3 < 120, "the captured frame is not zoomed");
 
     QCOMPARE(Cam_RectSizeImage(0), 0L);
-    QTRY_VERIFY_WITH_TIMEOUT(cornerGrey(recorder.lastFrame()) < 120, kFrameWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(cornerGrey(recorder.lastFrame()) < 120, PAGINOR_GUARD_MS);
 }
 
 void TestMorvikSdk::autoCropOutlines_data()
@@ -423,7 +418,7 @@ void TestMorvikSdk::autoCropOutlines()
                            [](int r, int g, int b) { return r == 0 && g == 230 && b == 60; });
     };
     if (minimumPixels > 0)
-        QTRY_VERIFY_WITH_TIMEOUT(outlinePixels() >= minimumPixels, kFrameWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(outlinePixels() >= minimumPixels, PAGINOR_GUARD_MS);
     const int n = outlinePixels();
     QVERIFY2(n >= minimumPixels && n <= maximumPixels, qPrintable(QString::number(n)));
 }
@@ -479,7 +474,7 @@ void TestMorvikSdk::nullAndMissingFrames()
 
     useVirtual("only:1", "page", "nullframes");
     QCOMPARE(startCamera(), 0L);
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.nullFrames() >= 2, kFrameWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.nullFrames() >= 2, PAGINOR_GUARD_MS);
     QCOMPARE(recorder.frames(), 0);
     Cam_CameraCaptureStop();
 

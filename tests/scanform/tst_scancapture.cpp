@@ -3,6 +3,7 @@
 // and path rules, checked with the real PDF and OFD readers.
 
 #include "scanformfixture.h"
+#include "testwait.h"
 
 #include "helper/deviceinfohelper.h"
 #include "helper/globalhelper.h"
@@ -114,7 +115,7 @@ ScanForm_ZVR& TestScanCapture::openCamera(const QMap<QString, QString>& imgset)
     m_page->resize(1000, 700);
     m_page->show();
     m_page->slotSetDeviceInfo(cameraDevice(path));
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(m_page->scan_CameraBtn->isEnabled(), 10000); }();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(m_page->scan_CameraBtn->isEnabled(), PAGINOR_GUARD_MS); }();
     return *m_page;
 }
 
@@ -164,7 +165,7 @@ void TestScanCapture::captureButton()
     QTest::mouseClick(page.scan_CameraBtn, Qt::LeftButton);
     QVERIFY(!page.rightParWidget->isEnabled());
     QVERIFY(!page.toolBarWidget->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(signals_.contains("toolTip"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(signals_.contains("toolTip"), PAGINOR_GUARD_MS);
     QCOMPARE(signals_.events,
              (QStringList{QStringLiteral("bubble:1:%1").arg(badge), "refreshFileList",
                           "toolTip:0:Scan finished, please view files in the \"Files\" tab:0"}));
@@ -194,7 +195,7 @@ void TestScanCapture::captureButton()
         }
     }
     QCOMPARE(found, suffixes);
-    QTRY_VERIFY_WITH_TIMEOUT(page.rightParWidget->isEnabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(page.rightParWidget->isEnabled(), PAGINOR_GUARD_MS);
     QVERIFY(page.toolBarWidget->isEnabled());
     QVERIFY(page.scan_CameraBtn->isEnabled());
 }
@@ -233,7 +234,7 @@ void TestScanCapture::libraryFailures()
     ScanForm_ZVR& page = openCamera({{"imgFormat", "jpg"}});
     PageSignals signals_(&page);
     page.scan_CameraBtn->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!page.isCapturing() && !signals_.events.isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isCapturing() && !signals_.events.isEmpty(), PAGINOR_GUARD_MS);
     QCOMPARE(dialogs.messages, QStringList{"The scanner is not connected, please select another one"});
     QCOMPARE(signals_.events, events);
     QVERIFY(filesIn(m_scanFolder).isEmpty());
@@ -258,7 +259,7 @@ void TestScanCapture::unwritableFolderKeepsTheCamera()
     DialogLog dialogs;
     PageSignals signals_(&page);
     page.scan_CameraBtn->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!signals_.events.isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!signals_.events.isEmpty(), PAGINOR_GUARD_MS);
     QCOMPARE(signals_.events,
              QStringList{
                  "toolTip:1:The scan folder cannot be written, please choose another one in the settings:1"});
@@ -267,7 +268,7 @@ void TestScanCapture::unwritableFolderKeepsTheCamera()
     QVERIFY(page.toolBarWidget->isEnabled());
     // The camera stays open: frames keep coming and the button is back.
     const int frames = page.presentedFrameCount();
-    QTRY_VERIFY_WITH_TIMEOUT(page.presentedFrameCount() > frames, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(page.presentedFrameCount() > frames, PAGINOR_GUARD_MS);
     QVERIFY(page.scan_CameraBtn->isEnabled());
 }
 

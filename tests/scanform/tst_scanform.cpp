@@ -3,6 +3,7 @@
 // test scanner), with its signals recorded and its dialogs answered.
 
 #include "scanformfixture.h"
+#include "testwait.h"
 
 #include "helper/deviceinfohelper.h"
 #include "helper/globalhelper.h"
@@ -192,7 +193,7 @@ ScanForm_ZVR& TestScanForm::page()
         m_page = std::make_unique<ScanForm_ZVR>();
         m_page->resize(1100, 760);
         m_page->show();
-        [this] { QVERIFY(QTest::qWaitForWindowExposed(m_page.get())); }();
+        [this] { QVERIFY(QTest::qWaitForWindowExposed(m_page.get(), PAGINOR_GUARD_MS)); }();
     }
     return *m_page;
 }
@@ -200,7 +201,7 @@ ScanForm_ZVR& TestScanForm::page()
 void TestScanForm::openCamera(const QString& configPath)
 {
     page().slotSetDeviceInfo(cameraDevice(configPath));
-    QTRY_VERIFY_WITH_TIMEOUT(page().presentedFrameCount() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(page().presentedFrameCount() > 0, PAGINOR_GUARD_MS);
 }
 
 void TestScanForm::openSilentCamera()
@@ -397,7 +398,7 @@ void TestScanForm::cameraFormats()
     const QString path = writeParameterFile(config("cam"), cameraBase(formats));
     page().slotSetDeviceInfo(cameraDevice(path));
     if (accepted) {
-        QTRY_VERIFY_WITH_TIMEOUT(page().presentedFrameCount() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(page().presentedFrameCount() > 0, PAGINOR_GUARD_MS);
         QVERIFY(page().scan_CameraBtn->isEnabled());
         QVERIFY(signals_.events.isEmpty());
     } else {
@@ -471,7 +472,7 @@ void TestScanForm::cameraStartFailures()
     QCOMPARE(log.messages, dialogs);
     QCOMPARE(signals_.events, events);
     if (failure.isEmpty()) {
-        QTRY_VERIFY_WITH_TIMEOUT(page().presentedFrameCount() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(page().presentedFrameCount() > 0, PAGINOR_GUARD_MS);
         QVERIFY(page().toolBarWidget->isEnabled());
     } else {
         QVERIFY(!_g_image);
@@ -636,7 +637,7 @@ void TestScanForm::sourceChangeRebuildsTheColumn()
     QCOMPARE(after->currentIndex(), 2);
     QVERIFY(page().imgFormatCBB != formatBefore);
     // The old controls go once the signal that rebuilt the column has returned.
-    QTRY_VERIFY(before.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(before.isNull(), PAGINOR_GUARD_MS);
     QVERIFY(formatBefore.isNull());
     QCOMPARE(rowNames(page()).size(), 5);
     // The rebuild keeps the build sizes, also in compact mode: a list row 48
@@ -676,7 +677,7 @@ void TestScanForm::longOptionListScrolls()
     page().slotSetDeviceInfo(scannerDevice(path));
     auto* scroll = page().findChild<QScrollArea*>();
     QVERIFY(scroll);
-    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(scroll->verticalScrollBar()->maximum() > 0, PAGINOR_GUARD_MS);
     const QString dir = QString::fromLocal8Bit(qgetenv("PAGINOR_BIN_DIR"));
     if (!dir.isEmpty()) {
         QDir().mkpath(dir + "/../scanform-screens");
@@ -695,7 +696,7 @@ void TestScanForm::cameraResolutionChangeRestartsTheVideo()
     // The preview is empty and the capture button off until the new video's first frame.
     QVERIFY(!_g_image);
     QVERIFY(!page().scan_CameraBtn->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(_g_image && _g_image->size() == QSize(640, 480), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(_g_image && _g_image->size() == QSize(640, 480), PAGINOR_GUARD_MS);
     QVERIFY(page().scan_CameraBtn->isEnabled());
 }
 
@@ -705,7 +706,7 @@ void TestScanForm::framesLandOnTheGuiThread()
     const int before = page().presentedFrameCount();
     sendFrames(1, 64, 48, 100);
     QVERIFY(!_g_image);
-    QTRY_COMPARE(page().presentedFrameCount(), before + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(page().presentedFrameCount(), before + 1, PAGINOR_GUARD_MS);
     QCOMPARE(_g_image->size(), QSize(64, 48));
     QCOMPARE(_g_image->pixelColor(10, 10), QColor(100, 20, 30));
     QVERIFY(page().scan_CameraBtn->isEnabled());
@@ -734,7 +735,7 @@ void TestScanForm::badFramesAreDropped()
     QCOMPARE(page().presentedFrameCount(), 0);
     QVERIFY(!_g_image);
     sendFrames(1, 64, 48, 1);
-    QTRY_COMPARE(page().presentedFrameCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(page().presentedFrameCount(), 1, PAGINOR_GUARD_MS);
     // A null frame leaves the last picture in place.
     ScanForm_ZVR::ReceiveImage(nullptr, 0, 64, 48, 0);
     QCoreApplication::processEvents();
@@ -754,7 +755,7 @@ void TestScanForm::rotation()
     page().rotateRightBtn->click();
     QCOMPARE(page().rotateAngle(), 90);
     sendFrames(1, 640, 480, 1);
-    QTRY_VERIFY(_g_image);
+    QTRY_VERIFY_WITH_TIMEOUT(_g_image, PAGINOR_GUARD_MS);
     const QRect target = page().previewTargetRect();
     QCOMPARE(double(target.width()) / target.height(), 0.75);
     page().repaint();
@@ -764,7 +765,7 @@ void TestScanForm::zoom()
 {
     openSilentCamera();
     sendFrames(1, 640, 480, 1);
-    QTRY_VERIFY(_g_image);
+    QTRY_VERIFY_WITH_TIMEOUT(_g_image, PAGINOR_GUARD_MS);
     const QRect full = page().previewTargetRect();
     for (int i = 0; i < 9; ++i) {
         page().zoomInBtn->click();

@@ -1,4 +1,5 @@
 #include "scannerjob.h"
+#include "testwait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -36,7 +37,7 @@ bool runScannerJob(GetScannerInfoThread* worker, const char* entrySlot, ScannerJ
         }
         return false;
     };
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(paginortest::guardMs(timeoutMs));
     while (!done() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(5);

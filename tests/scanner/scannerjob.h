@@ -47,7 +47,8 @@ private:
 
 // Runs one job as the main window does: the worker (made without parent) is
 // moved to a new thread, started() runs entrySlot, finished() deletes the
-// worker later. Returns when one of lastEvents arrived (false on time-out),
+// worker later. Returns when one of lastEvents arrived (false when the hang
+// guard, at least timeoutMs, runs out),
 // after stopping the thread with quit() and wait().
 bool runScannerJob(GetScannerInfoThread* worker, const char* entrySlot, ScannerJobRecorder& recorder,
                    const QStringList& lastEvents, int timeoutMs = 60000);

@@ -1,3 +1,4 @@
+#include "testwait.h"
 #include "windowfixture.h"
 
 #include "helper/deviceinfohelper.h"
@@ -160,7 +161,7 @@ void TestDeviceDiscovery::endToEnd()
 
     // How the list looks in each theme and size.
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), PAGINOR_GUARD_MS));
     m_window->slotShowBubblelTip(true, 3);
     m_window->slotToolTip(0, "Scan finished, please view files in the \"Files\" tab", false);
     for (const bool dark : {false, true}) {
@@ -419,7 +420,7 @@ void TestDeviceDiscovery::heldClickOpensAfterTheWholeDiscovery()
     QCOMPARE(page->heldDeviceGroup(), QString("device0"));
     QVERIFY(opened.isEmpty());
     QVERIFY(waitForDiscoveryEnd());
-    QTRY_COMPARE(opened.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, PAGINOR_GUARD_MS);
     QCOMPARE(opened.first().type, 1);
     QCOMPARE(opened.first().status, 0);
     QVERIFY(formatsAtOpen.first().contains("MJPG"));

@@ -1,3 +1,4 @@
+#include "testwait.h"
 #include "windowfixture.h"
 
 #include "helper/deviceinfohelper.h"
@@ -130,7 +131,7 @@ void TestMainWindow::makeWindow()
 {
     m_window = std::make_unique<MainWindow_ZVR>();
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), PAGINOR_GUARD_MS));
     QVERIFY(waitForDiscoveryEnd());
 }
 

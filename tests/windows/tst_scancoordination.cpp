@@ -1,3 +1,4 @@
+#include "testwait.h"
 #include "windowfixture.h"
 
 #include "helper/deviceinfohelper.h"
@@ -170,7 +171,7 @@ void TestScanCoordination::feederScan()
     ScanRecord record(m_window.get());
     m_window->slotDoScan(device);
     QVERIFY(m_window->scanCoordinator()->isScanning());
-    QTRY_COMPARE_WITH_TIMEOUT(record.finished.count(), 1, 120000);
+    QTRY_COMPARE_WITH_TIMEOUT(record.finished.count(), 1, paginortest::guardMs(120000));
     QCOMPARE(scannedFiles().size(), 10);
     QCOMPARE(record.refreshes.count(), 10);
     QCOMPARE(record.notices.count(), 10);
@@ -192,8 +193,8 @@ void TestScanCoordination::scannerStatus()
     ScanRecord record(m_window.get());
     m_window->slotDoScan(device);
     slowStatusReports();
-    QTRY_COMPARE_WITH_TIMEOUT(record.finished.count(), 1, 60000);
-    QTRY_COMPARE(openDialogs(m_window.get()).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(record.finished.count(), 1, paginortest::guardMs(60000));
+    QTRY_COMPARE_WITH_TIMEOUT(openDialogs(m_window.get()).size(), 1, PAGINOR_GUARD_MS);
     QPointer<LDialog> dialog = openDialogs(m_window.get()).first();
     QCOMPARE(dialog->title(), QString("Scan failed"));
     QCOMPARE(dialog->message(), QString("Paper jam in the document feeder"));
@@ -203,7 +204,7 @@ void TestScanCoordination::scannerStatus()
     // The scan page is ready again; the end steps ran once and played no sound.
     QCOMPARE(record.succeeded.count(), 0);
     dialog->getButton(0)->click();
-    QTRY_VERIFY(!dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, PAGINOR_GUARD_MS);
     QTest::qWait(100);
     QCOMPARE(record.finished.count(), 1);
     QCOMPARE(record.scanPages.count(), 1);
@@ -217,7 +218,7 @@ void TestScanCoordination::saveFailureMidBatch()
     ScanRecord record(m_window.get());
     m_window->slotDoScan(device);
     GetScannerInfoThread* worker = GetScannerInfoThread::g_doScanThread;
-    QTRY_VERIFY_WITH_TIMEOUT(record.refreshes.count() >= 1, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(record.refreshes.count() >= 1, paginortest::guardMs(60000));
     // The worker's report of a page it could not save, while the feeder goes on.
     emit worker->signalScanError("The file could not be saved");
     QCOMPARE(openDialogs(m_window.get()).size(), 1);
@@ -227,7 +228,7 @@ void TestScanCoordination::saveFailureMidBatch()
     openDialogs(m_window.get()).first()->getButton(0)->click();
     QVERIFY(m_window->scanCoordinator()->isScanning());
 
-    QTRY_COMPARE_WITH_TIMEOUT(record.finished.count(), 1, 120000);
+    QTRY_COMPARE_WITH_TIMEOUT(record.finished.count(), 1, paginortest::guardMs(120000));
     QCOMPARE(scannedFiles().size(), 10);
     QCOMPARE(record.refreshes.count(), 10);
     QCOMPARE(record.succeeded.count(), 0);
@@ -239,7 +240,7 @@ void TestScanCoordination::openFailure()
     device.name = "test:99";
     ScanRecord record(m_window.get());
     m_window->slotDoScan(device);
-    QTRY_COMPARE_WITH_TIMEOUT(record.openFailures.count(), 1, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(record.openFailures.count(), 1, paginortest::guardMs(60000));
     QCOMPARE(record.finished.count(), 1);
     QCOMPARE(record.succeeded.count(), 0);
     QVERIFY(openDialogs(m_window.get()).isEmpty());
@@ -265,7 +266,7 @@ void TestScanCoordination::closeDuringFeederScan()
     const DeviceInfoData device = prepareScanner(kFeeder);
     ScanRecord record(m_window.get());
     m_window->slotDoScan(device);
-    QTRY_VERIFY_WITH_TIMEOUT(record.refreshes.count() >= 1, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(record.refreshes.count() >= 1, paginortest::guardMs(60000));
     QVERIFY(m_window->close());
     // The window waited: the batch is complete, every file whole.
     QVERIFY(!m_window->scanCoordinator()->isScanning());

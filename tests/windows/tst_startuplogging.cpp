@@ -1,3 +1,5 @@
+#include "testwait.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -29,12 +31,11 @@ void TestStartupLogging::ownDebugKeptQtInternalsQuiet()
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(qEnvironmentVariable("PAGINOR_BIN_DIR") + "/FendoApp", QStringList());
-    QVERIFY(program.waitForStarted());
+    QVERIFY(program.waitForStarted(PAGINOR_GUARD_MS));
     QByteArray output;
-    QElapsedTimer timer;
-    timer.start();
+    const QDeadlineTimer guard(paginortest::guardMs(60000));
     // Until the first discovery has ended.
-    while (!output.contains("设备参数停止线程") && timer.elapsed() < 30000) {
+    while (!output.contains("设备参数停止线程") && !guard.hasExpired()) {
         program.waitForReadyRead(200);
         output += program.readAll();
     }
@@ -42,7 +43,7 @@ void TestStartupLogging::ownDebugKeptQtInternalsQuiet()
     QTest::qWait(1000);
     output += program.readAll();
     program.terminate();
-    program.waitForFinished(10000);
+    program.waitForFinished(PAGINOR_GUARD_MS);
     output += program.readAll();
 
     QVERIFY2(output.contains("first paint"), output.constData());

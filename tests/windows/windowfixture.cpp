@@ -1,4 +1,5 @@
 #include "windowfixture.h"
+#include "testwait.h"
 
 #include "helper/deviceinfohelper.h"
 #include "helper/globalhelper.h"
@@ -77,15 +78,8 @@ void setVirtualCameras(int count)
 
 bool waitForDiscoveryEnd(int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!GlobalHelper::bGetDeviceThreadIsEnd) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QTest::qWait(20);
-    }
-    return true;
+    return QTest::qWaitFor([] { return GlobalHelper::bGetDeviceThreadIsEnd; },
+                           paginortest::guardMs(timeoutMs));
 }
 
 bool sameIcon(const QIcon& icon, const QString& path)

@@ -37,7 +37,7 @@ QString storePath();
 QByteArray testBackendConf(int scanners);
 // How many virtual cameras the camera library sees (real ones are hidden).
 void setVirtualCameras(int count);
-// Waits until no discovery runs; false on time-out.
+// Waits until no discovery runs; false when the hang guard (at least timeoutMs) runs out.
 bool waitForDiscoveryEnd(int timeoutMs = 120000);
 // Whether icon shows the artwork of the resource path.
 bool sameIcon(const QIcon& icon, const QString& path);

@@ -1,4 +1,5 @@
 #include "documentfixtures.h"
+#include "testwait.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -122,7 +123,7 @@ bool qpdfCheck(const QString& path, QString* output)
 {
     QProcess qpdf;
     qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
-    if (!qpdf.waitForFinished(30000)) {
+    if (!qpdf.waitForFinished(PAGINOR_GUARD_MS)) {
         *output = QStringLiteral("qpdf did not run: ") + qpdf.errorString();
         return false;
     }

@@ -2,6 +2,7 @@
 // reaches the watcher through the kernel's notices.
 
 #include "helper/filesystemwatcher.h"
+#include "testwait.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,7 @@ private slots:
     void renameReportsBothBareNames()
     {
         QVERIFY(QFile::rename(path("a.jpg"), path("c.jpg")));
-        QTRY_COMPARE(renamed->count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(renamed->count(), 1, PAGINOR_GUARD_MS);
         settle();
         QCOMPARE(argumentsOf(*renamed, 0), (QStringList{folder->path(), "a.jpg", "c.jpg"}));
         QCOMPARE(total(), 1);
@@ -85,7 +86,7 @@ private slots:
     {
         touch(path("new1.jpg"));
         touch(path("new2.jpg"));
-        QTRY_COMPARE(created->count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(created->count(), 2, PAGINOR_GUARD_MS);
         settle();
         QStringList names{created->at(0).at(1).toString(), created->at(1).at(1).toString()};
         names.sort();
@@ -97,7 +98,7 @@ private slots:
     void deletionsAreReported()
     {
         QVERIFY(QFile::remove(path("b.png")));
-        QTRY_COMPARE(deleted->count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(deleted->count(), 1, PAGINOR_GUARD_MS);
         settle();
         QCOMPARE(argumentsOf(*deleted, 0), (QStringList{folder->path(), "b.png"}));
         QCOMPARE(total(), 1);
@@ -109,7 +110,7 @@ private slots:
         QVERIFY(QFile::remove(path("a.jpg")));
         QVERIFY(QFile::remove(path("b.png")));
         touch(path("z.jpg"));
-        QTRY_COMPARE(renamed->count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(renamed->count(), 1, PAGINOR_GUARD_MS);
         settle();
         const QStringList args = argumentsOf(*renamed, 0);
         QCOMPARE(args.at(0), folder->path());
@@ -122,7 +123,7 @@ private slots:
     {
         QVERIFY(QFile::rename(path("a.jpg"), path("y.jpg")));
         touch(path("x.jpg"));
-        QTRY_COMPARE(renamed->count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(renamed->count(), 1, PAGINOR_GUARD_MS);
         settle();
         const QStringList args = argumentsOf(*renamed, 0);
         QCOMPARE(args.at(1), QStringLiteral("a.jpg"));
@@ -140,7 +141,7 @@ private slots:
         QCOMPARE(total(), 0);
         // A visible name made afterwards is compared against a snapshot without the hidden ones.
         touch(path("seen.jpg"));
-        QTRY_COMPARE(created->count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(created->count(), 1, PAGINOR_GUARD_MS);
         QCOMPARE(created->at(0).at(1).toString(), QStringLiteral("seen.jpg"));
     }
 
@@ -173,7 +174,7 @@ private slots:
         FileSystemWatcher::addWatchPath(other.path());
         touch(path("old-folder.jpg"));
         touch(other.path() + "/new-folder.jpg");
-        QTRY_COMPARE(created->count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(created->count(), 1, PAGINOR_GUARD_MS);
         settle();
         QCOMPARE(argumentsOf(*created, 0), (QStringList{other.path(), "new-folder.jpg"}));
         QCOMPARE(total(), 1);

@@ -1,5 +1,6 @@
 // The OFD merge on real files, read back with the OFD library's reader.
 
+#include "testwait.h"
 #include "thread/mergeofdthread.h"
 
 #include "documentfixtures.h"
@@ -272,7 +273,7 @@ private slots:
         QImage page = solid(40, 40, Qt::red);
         QVERIFY(page.save(&writer, "jpeg"));
         writer.close();
-        QTRY_COMPARE(refusals, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(refusals, 1, PAGINOR_GUARD_MS);
         thread.quit();
         thread.wait();
         QCOMPARE(progress, QList<int>{0});
@@ -344,10 +345,10 @@ private slots:
         connect(worker, &MergeOFDThread::signalOFDOver, this, [&] { over = true; });
         QPointer<MergeOFDThread> watch(worker);
         thread->start();
-        QTRY_VERIFY(over);
+        QTRY_VERIFY_WITH_TIMEOUT(over, PAGINOR_GUARD_MS);
         thread->quit();
         thread->wait();
-        QTRY_VERIFY(watch.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), PAGINOR_GUARD_MS);
         delete thread;
         QCOMPARE(ofdPageColours(path("a.ofd")).size(), 1);
     }

@@ -1,6 +1,7 @@
 // The PDF merge on real files: the merged document is read back with poppler
 // and checked with qpdf; the user's files are compared byte for byte.
 
+#include "testwait.h"
 #include "thread/mergepdfthread.h"
 
 #include "documentfixtures.h"
@@ -328,10 +329,10 @@ private slots:
         connect(worker, &MergePDFThread::signalOver, this, [&] { over = true; });
         QPointer<MergePDFThread> watch(worker);
         thread->start();
-        QTRY_VERIFY(over);
+        QTRY_VERIFY_WITH_TIMEOUT(over, PAGINOR_GUARD_MS);
         thread->quit();
         thread->wait();
-        QTRY_VERIFY(watch.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), PAGINOR_GUARD_MS);
         delete thread;
         QCOMPARE(progress, (QList<int>{0, 1}));
         QCOMPARE(pdfPageColours(path("a.pdf")).size(), 2);

@@ -1,6 +1,7 @@
 // The thumbnail worker on its own thread with real files: what it sends back
 // is checked image by image against the rows it was asked for.
 
+#include "testwait.h"
 #include "thread/picthread.h"
 
 #include "documentfixtures.h"
@@ -64,7 +65,8 @@ private:
     {
         const int before = receiver->results.size();
         worker->SlotAddPic({path("marker.png")}, 999, 1000, 1000);
-        QTRY_VERIFY(receiver->results.size() > before && receiver->results.last().first == 999);
+        QTRY_VERIFY_WITH_TIMEOUT(receiver->results.size() > before && receiver->results.last().first == 999,
+                                 PAGINOR_GUARD_MS);
         receiver->results.removeLast();
     }
 
@@ -116,7 +118,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QSize, size);
         worker->SlotAddPic({path(name)}, 3, 4, 10);
-        QTRY_COMPARE(receiver->results.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver->results.size(), 1, PAGINOR_GUARD_MS);
         QCOMPARE(receiver->results.first().first, 3);
         const QImage image = receiver->results.first().second;
         QCOMPARE(image.size(), size);
@@ -137,7 +139,7 @@ private slots:
     {
         QFETCH(QString, name);
         worker->SlotAddPic({path(name)}, 0, 1, 1);
-        QTRY_COMPARE(receiver->results.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver->results.size(), 1, PAGINOR_GUARD_MS);
         QCOMPARE(receiver->results.first().first, 0);
         QVERIFY(receiver->results.first().second.isNull());
     }
@@ -145,7 +147,7 @@ private slots:
     void pdfThatDoesNotOpenSendsNothing()
     {
         worker->SlotAddPic({path("wide.jpg"), path("broken.pdf"), path("tall.png")}, 5, 8, 8);
-        QTRY_COMPARE(receiver->results.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver->results.size(), 2, PAGINOR_GUARD_MS);
         drain();
         QCOMPARE(indexes(), (QList<int>{5, 7}));
     }
@@ -153,7 +155,7 @@ private slots:
     void rangeEndsAtTheSmallerOfEndAndSum()
     {
         worker->SlotAddPic({path("wide.jpg"), path("tall.png"), path("square.bmp")}, 10, 20, 12);
-        QTRY_COMPARE(receiver->results.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver->results.size(), 2, PAGINOR_GUARD_MS);
         drain();
         QCOMPARE(indexes(), (QList<int>{10, 11}));
         QCOMPARE(receiver->results.at(0).second.size(), QSize(200, 50));
@@ -192,7 +194,7 @@ private slots:
         QVERIFY(inHand.tryAcquire(1, 30000));
         go.release();
         worker->SlotAddPic({path("wide.jpg"), path("tall.png")}, 40, 42, 42);
-        QTRY_VERIFY(indexes().contains(41));
+        QTRY_VERIFY_WITH_TIMEOUT(indexes().contains(41), PAGINOR_GUARD_MS);
         drain();
 
         const QList<int> got = indexes();
@@ -216,7 +218,7 @@ private slots:
             many << path("big.png");
         }
         worker->SlotAddPic(many, 0, 200, 200);
-        QTRY_VERIFY(!receiver->results.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!receiver->results.isEmpty(), PAGINOR_GUARD_MS);
         worker->stop();
         QVERIFY(worker->isFinished());
         QCoreApplication::processEvents();
@@ -229,7 +231,7 @@ private slots:
         receiver->results.clear();
         worker->start();
         worker->SlotAddPic({path("wide.jpg")}, 7, 8, 8);
-        QTRY_COMPARE(receiver->results.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver->results.size(), 1, PAGINOR_GUARD_MS);
         QCOMPARE(receiver->results.first().first, 7);
     }
 
