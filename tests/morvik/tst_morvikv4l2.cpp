@@ -1,9 +1,14 @@
 // libMorvikSDK's V4L2 road through its C functions, against the USB document
 // camera that libv4l2emu emulates at V4L2EMU_DEVICE (its capture node) and the
 // node after it (its metadata node): enumeration, formats and sizes, streaming,
-// capture, and the faults of real cameras.
+// capture, and the faults of real cameras. The library is linked in whole so
+// that its captures run on the tests' clock (drivenclock.h).
 
+#include "cameralibrary.h"
+#include "capturesession.h"
+#include "drivenclock.h"
 #include "framerecorder.h"
+#include "testwait.h"
 #include "v4l2emu/v4l2emu.h"
 
 #include <morviksdk.h>
@@ -17,6 +22,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <utility>
 #include <vector>
 
@@ -31,7 +37,6 @@
 
 namespace {
 
-constexpr int kFrameWaitMs = 8000;
 // The emulated camera's product name, cut to the card field as the driver does.
 const QString kCard = QStringLiteral("5MP Document Camera: 5MP Docume");
 const QString kVirtual = QStringLiteral("Virtual Document Camera");
@@ -131,6 +136,17 @@ CaptureResult capture(long index, const QString& path, const IMAGEPARAM& param)
     return result;
 }
 
+// A capture that waits for a frame which does not come: the clock is moved on
+// until the capture's wait has run out.
+CaptureResult captureRunningOut(long index, const QString& path, const IMAGEPARAM& param)
+{
+    std::future<CaptureResult> result =
+        std::async(std::launch::async, [&] { return capture(index, path, param); });
+    while (result.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        DrivenClock::instance().advance(std::chrono::milliseconds(100));
+    return result.get();
+}
+
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -182,6 +198,7 @@ void TestMorvikV4l2::initTestCase()
     g_setFaults = reinterpret_cast<V4l2EmuSetFaults>(dlsym(RTLD_DEFAULT, "v4l2emu_set_faults"));
     g_getState = reinterpret_cast<V4l2EmuGetState>(dlsym(RTLD_DEFAULT, "v4l2emu_get_state"));
     QVERIFY2(g_setFaults && g_getState, "libv4l2emu is not preloaded; run this suite through ctest");
+    morvik::CameraLibrary::instance().useClock(DrivenClock::instance());
     m_capturePath = qEnvironmentVariable("V4L2EMU_DEVICE");
     const QRegularExpressionMatch node = QRegularExpression("^(.*/video)(\\d+)$").match(m_capturePath);
     QVERIFY2(node.hasMatch(), "V4L2EMU_DEVICE names no /dev/videoN node");
@@ -224,11 +241,7 @@ long TestMorvikV4l2::startCamera(long format, long width, long height, long inde
 
 bool TestMorvikV4l2::waitForFrames(int count)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (FrameRecorder::instance().frames() < count && timer.elapsed() < kFrameWaitMs)
-        QTest::qWait(10);
-    return FrameRecorder::instance().frames() >= count;
+    return QTest::qWaitFor([count] { return FrameRecorder::instance().frames() >= count; }, PAGINOR_GUARD_MS);
 }
 
 void TestMorvikV4l2::enumeration_data()
@@ -391,14 +404,14 @@ void TestMorvikV4l2::resolutionChangeWhileStreaming()
 
     recorder.watchSize(1024, 768);
     QCOMPARE(Cam_SetCameraResolution(index, 1024, 768), 0L);
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.watchedFrames() >= 3, kFrameWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.watchedFrames() >= 3, PAGINOR_GUARD_MS);
     QCOMPARE(emulator().width, 1024u);
 
     // Another format at the same size; the old stream was closed first.
     recorder.watchSize(1024, 768);
     QCOMPARE(Cam_SetCameraFormat(index, kYuyv), 0L);
-    QTRY_COMPARE_WITH_TIMEOUT(fourccText(emulator().fourcc), QStringLiteral("YUYV"), kFrameWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.watchedFrames() >= 3, kFrameWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(fourccText(emulator().fourcc), QStringLiteral("YUYV"), PAGINOR_GUARD_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.watchedFrames() >= 3, PAGINOR_GUARD_MS);
     QCOMPARE(emulator().openHandles, 1);
     QString fault = sceneFault(recorder.lastFrame(), false);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
@@ -521,13 +534,13 @@ void TestMorvikV4l2::unplugWhileStreaming()
     int attempt = 0;
     QTRY_COMPARE_WITH_TIMEOUT(
         capture(index, folder.filePath(QStringLiteral("p%1.jpg").arg(++attempt)), param).code, -2L,
-        kFrameWaitMs);
+        PAGINOR_GUARD_MS);
     const QStringList written = filesIn(folder.path());
     QCOMPARE(capture(index, folder.filePath("gone.jpg"), param).code, -2L);
     QCOMPARE(filesIn(folder.path()), written);
 
     // The library let go of the dead device and sends no frame any more.
-    QTRY_COMPARE_WITH_TIMEOUT(emulator().openHandles, 0, kFrameWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(emulator().openHandles, 0, PAGINOR_GUARD_MS);
     QCOMPARE(emulator().mappings, 0);
     const int frames = recorder.frames();
     QTest::qWait(300);
@@ -551,28 +564,28 @@ void TestMorvikV4l2::stallWhileStreaming()
     FrameRecorder& recorder = FrameRecorder::instance();
 
     g_setFaults(V4L2EMU_STALL);
-    // Until the newest frame is no picture of the desk as it is now: frames
-    // already on their way when the camera stalled may still land on a busy machine.
-    int frames = recorder.frames();
-    for (int round = 0; round < 10; ++round) {
-        QTest::qWait(1500);
-        const int now = recorder.frames();
-        if (now == frames) {
-            break;
-        }
-        frames = now;
-    }
+    // Frames already on their way when the camera stalled still land; once the
+    // library polls an empty queue, it has handed on the last of them.
+    const int emptyPolls = emulator().emptyPolls;
+    QTRY_VERIFY_WITH_TIMEOUT(emulator().emptyPolls > emptyPolls, PAGINOR_GUARD_MS);
+    const int frames = recorder.frames();
+
+    // A frame as old as a capture allows is still taken; a moment older, it
+    // is no picture of the desk as it is now, and no newer one comes.
     QTemporaryDir folder;
     IMAGEPARAM param;
-    QCOMPARE(capture(index, folder.filePath("p.jpg"), param).code, -1L);
-    QCOMPARE(filesIn(folder.path()), QStringList());
+    DrivenClock::instance().advance(morvik::CaptureSession::kFreshFrame);
+    QCOMPARE(capture(index, folder.filePath("old.jpg"), param).code, 0L);
+    DrivenClock::instance().advance(std::chrono::milliseconds(1));
+    QCOMPARE(captureRunningOut(index, folder.filePath("p.jpg"), param).code, -1L);
+    QCOMPARE(filesIn(folder.path()), QStringList{"old.jpg"});
     QCOMPARE(recorder.frames(), frames);
 
     // The video goes on when the camera does.
     g_setFaults(0);
     QVERIFY(waitForFrames(frames + 2));
     QCOMPARE(capture(index, folder.filePath("p.jpg"), param).code, 0L);
-    QCOMPARE(filesIn(folder.path()), QStringList{"p.jpg"});
+    QCOMPARE(filesIn(folder.path()), (QStringList{"old.jpg", "p.jpg"}));
 }
 
 void TestMorvikV4l2::onlyTheCameraNodesAreEmulated()

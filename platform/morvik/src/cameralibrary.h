@@ -40,6 +40,10 @@ public:
     long setZoom(int step);
     long captureFile(long index, char* path, const IMAGEPARAM& param);
 
+    // The clock of the cameras started from now on (the steady clock unless
+    // the library's tests set their own); it must outlive them.
+    void useClock(CaptureClock& clock);
+
 private:
     struct Camera
     {
@@ -62,6 +66,7 @@ private:
     long m_queryFormat = 0;
     PreviewSettings m_preview;
     std::shared_ptr<CaptureSession> m_session;
+    CaptureClock* m_clock = &CaptureClock::steady();
 };
 
 } // namespace morvik

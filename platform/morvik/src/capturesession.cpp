@@ -17,8 +17,8 @@ constexpr int kReadTimeoutMs = 100;
 } // namespace
 
 CaptureSession::CaptureSession(long index, std::shared_ptr<CameraDevice> camera, CameraFrameCallback callback,
-                               const PreviewSettings& settings)
-    : m_index(index), m_camera(std::move(camera)), m_callback(callback), m_settings(settings)
+                               const PreviewSettings& settings, CaptureClock& clock)
+    : m_index(index), m_camera(std::move(camera)), m_callback(callback), m_settings(settings), m_clock(clock)
 {
 }
 
@@ -71,10 +71,9 @@ bool CaptureSession::runsAt(uint32_t fourcc, FrameSize size)
 CaptureSession::Newest CaptureSession::newestFrame(cv::Mat& frame, std::chrono::milliseconds timeout)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    const auto fresh = [this] {
-        return !m_newest.empty() && std::chrono::steady_clock::now() - m_newestAt <= kFreshFrame;
-    };
-    m_wake.wait_for(lock, timeout, [&] { return fresh() || m_gone || m_stopRequested; });
+    const auto fresh = [this] { return !m_newest.empty() && m_clock.now() - m_newestAt <= kFreshFrame; };
+    m_clock.waitUntil(m_wake, lock, m_clock.now() + timeout,
+                      [&] { return fresh() || m_gone || m_stopRequested; });
     if (m_gone)
         return Newest::Gone;
     if (!fresh())
@@ -132,7 +131,7 @@ void CaptureSession::run(std::unique_ptr<VideoStream> stream)
                     std::lock_guard<std::mutex> lock(m_mutex);
                     if (!m_changeRequested) {
                         m_newest = frame;
-                        m_newestAt = std::chrono::steady_clock::now();
+                        m_newestAt = m_clock.now();
                     }
                 }
                 m_wake.notify_all();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cameradevice.h"
+#include "captureclock.h"
 #include "previewsettings.h"
 
 #include <morviksdk.h>
@@ -28,8 +29,9 @@ public:
         None
     };
 
+    // Frame ages and capture waits are measured on clock.
     CaptureSession(long index, std::shared_ptr<CameraDevice> camera, CameraFrameCallback callback,
-                   const PreviewSettings& settings);
+                   const PreviewSettings& settings, CaptureClock& clock);
     ~CaptureSession();
 
     CaptureSession(const CaptureSession&) = delete;
@@ -67,6 +69,7 @@ private:
     const std::shared_ptr<CameraDevice> m_camera;
     const CameraFrameCallback m_callback;
     const PreviewSettings& m_settings;
+    CaptureClock& m_clock;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -76,7 +79,7 @@ private:
     VideoFormat m_format;
     FrameSize m_size;
     cv::Mat m_newest;
-    std::chrono::steady_clock::time_point m_newestAt;
+    CaptureClock::TimePoint m_newestAt;
     std::thread m_thread;
 };
 

@@ -609,7 +609,7 @@ void EmulatedCamera::updateReadiness()
     }
 }
 
-short EmulatedCamera::readyEvents(int fd, short events) const
+short EmulatedCamera::readyEvents(int fd, short events)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto handle = m_handles.find(fd);
@@ -622,6 +622,7 @@ short EmulatedCamera::readyEvents(int fd, short events) const
         return POLLERR;
     if (!m_done.empty())
         return short(events & (POLLIN | POLLRDNORM));
+    ++m_emptyPolls;
     return 0;
 }
 
@@ -747,6 +748,7 @@ V4l2EmuState EmulatedCamera::state() const
     state.mappings = int(m_mappings.size());
     state.streamOns = m_streamOns;
     state.framesSent = m_framesSent;
+    state.emptyPolls = m_emptyPolls;
     state.streaming = m_streaming ? 1 : 0;
     state.fourcc = m_fourcc;
     state.width = m_width;

@@ -47,8 +47,8 @@ public:
     void* mmap(void* address, std::size_t length, int protection, int flags, int fd, off_t offset);
     void unmapped(void* address);
     // The poll events of a handle that are there at once; 0 when a poll must
-    // wait for its descriptor to turn readable.
-    short readyEvents(int fd, short events) const;
+    // wait for its descriptor to turn readable (counted as an empty poll).
+    short readyEvents(int fd, short events);
 
     void setFaults(unsigned faults);
     V4l2EmuState state() const;
@@ -135,6 +135,7 @@ private:
 
     int m_streamOns = 0;
     int m_framesSent = 0;
+    int m_emptyPolls = 0;
 };
 
 } // namespace v4l2emu

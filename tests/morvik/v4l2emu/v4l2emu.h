@@ -36,6 +36,8 @@ struct V4l2EmuState
     int mappings;        // buffers mapped now
     int streamOns;       // successful VIDIOC_STREAMON since the library loaded
     int framesSent;      // frames put in buffers since the library loaded
+    int emptyPolls;      // polls of the streaming capture node that found no frame to take:
+                         // its reader has handed on every frame it took before
     int streaming;       // 1 while the capture node streams
     unsigned int fourcc; // the format the camera is set to
     unsigned int width;  // and its frame size
