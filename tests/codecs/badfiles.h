@@ -257,6 +257,60 @@ inline QByteArray withTiffSize(QByteArray tiff, quint32 width, quint32 height)
     return tiff;
 }
 
+// A little-endian TIFF of 8-bit samples (1 grey or 3 RGB) in Deflate-compressed strips of
+// rowsPerStrip rows, every row being rowOf(y). With shared, all strips point at the first one's data:
+// a few kilobytes standing for the whole picture. A statedBytes above 0 is every strip's byte count in
+// place of its real one.
+inline QByteArray deflatedTiff(quint32 width, quint32 height, int samples, quint32 rowsPerStrip,
+                               const std::function<QByteArray(quint32 y)>& rowOf, bool shared = false,
+                               quint32 statedBytes = 0)
+{
+    const quint32 strips = (height + rowsPerStrip - 1) / rowsPerStrip;
+    QVector<QByteArray> data;
+    for (quint32 s = 0; s < (shared ? 1 : strips); ++s) {
+        QByteArray raw;
+        for (quint32 y = s * rowsPerStrip; y < qMin(height, (s + 1) * rowsPerStrip); ++y) {
+            raw += rowOf(y);
+        }
+        // qCompress puts the length before a zlib stream, which is what the strip holds.
+        data << qCompress(raw).mid(4);
+    }
+    const quint16 entries = 10;
+    const quint32 arraysAt = 8 + 2 + entries * 12u + 4;
+    const quint32 bitsAt = arraysAt;
+    const quint32 offsetsAt = bitsAt + 6;
+    const quint32 countsAt = offsetsAt + strips * 4;
+    const quint32 firstDataAt = countsAt + strips * 4;
+    quint32 dataAt = firstDataAt;
+    QByteArray offsets;
+    QByteArray counts;
+    for (quint32 s = 0; s < strips; ++s) {
+        const QByteArray& strip = data[shared ? 0 : int(s)];
+        offsets += le32(dataAt);
+        counts += le32(statedBytes > 0 ? statedBytes : quint32(strip.size()));
+        if (!shared) {
+            dataAt += quint32(strip.size());
+        }
+    }
+    auto entry = [](quint16 tag, quint16 type, quint32 count, quint32 value) {
+        return le16(tag) + le16(type) + le32(count) + le32(value);
+    };
+    QByteArray file = QByteArray("II*\0", 4) + le32(8) + le16(entries);
+    file += entry(256, 4, 1, width) + entry(257, 4, 1, height) +
+            entry(258, 3, quint32(samples), samples == 1 ? 8 : bitsAt) + entry(259, 3, 1, 8) +
+            entry(262, 3, 1, samples == 3 ? 2 : 1) +
+            entry(273, 4, strips, strips == 1 ? firstDataAt : offsetsAt) +
+            entry(277, 3, 1, quint32(samples)) + entry(278, 4, 1, rowsPerStrip) +
+            entry(279, 4, strips,
+                  strips == 1 ? (statedBytes > 0 ? statedBytes : quint32(data[0].size())) : countsAt) +
+            entry(284, 3, 1, 1);
+    file += le32(0) + le16(8) + le16(8) + le16(8) + offsets + counts;
+    for (const QByteArray& strip : data) {
+        file += strip;
+    }
+    return file;
+}
+
 // ---- BMP ----------------------------------------------------------------------------------------
 
 // 1,080 bytes: an 8-bit run-length coded BMP that claims width x height pixels and whose data ends
@@ -336,6 +390,16 @@ inline QByteArray withFrame(QByteArray jpeg, int precision, quint16 width, quint
     jpeg[sof + 7] = char(width >> 8);
     jpeg[sof + 8] = char(width & 0xFF);
     return jpeg;
+}
+
+// The same JPEG with a second frame header, claiming another sample precision and size, put before
+// its own.
+inline QByteArray withFrameBefore(const QByteArray& jpeg, int precision, quint16 width, quint16 height)
+{
+    const int sof = markerAt(jpeg, 0xC0);
+    const int length = (uchar(jpeg[sof + 2]) << 8) | uchar(jpeg[sof + 3]);
+    const QByteArray other = withFrame(jpeg, precision, width, height).mid(sof, 2 + length);
+    return jpeg.left(sof) + other + jpeg.mid(sof);
 }
 
 // A JPEG cut right after the header of its first scan and a few bytes of its data.

@@ -425,6 +425,16 @@ void TestImvaraFiles::badPictureFailsCleanly_data()
         << "claim.tif"
         << BadFiles::withTiffSize(BadFiles::tiff(16, 16, 1, 0, [](int, int, int) { return uchar(0); }), 30000,
                                   30000);
+    // 12.9 KB whose 64 strips share one compressed strip: 14 s and 1.8 GB for a 16384 x 16384 picture.
+    const QByteArray blackRow(16384 * 3, 0);
+    QTest::newRow("TIFF of 64 strips sharing one")
+        << "shared.tif"
+        << BadFiles::deflatedTiff(
+               16384, 16384, 3, 256, [&](quint32) { return blackRow; }, true);
+    // Each strip's byte count says 2 bytes: no compression holds 64 rows of 4096 in that.
+    const QByteArray tooSmall = BadFiles::deflatedTiff(
+        4096, 4096, 1, 64, [](quint32) { return QByteArray(4096, 0); }, false, 2);
+    QTest::newRow("TIFF whose strips are too small for their rows") << "small.tif" << tooSmall;
     QTest::newRow("JPEG claiming 65535 x 65535")
         << "claim.jpg" << BadFiles::withFrame(BadFiles::jpeg(64, 48, 3), 8, 65535, 65535);
     // About 1 KB claiming 16000 x 16000, under the pixel limit: decoding every row that the header
@@ -438,6 +448,27 @@ void TestImvaraFiles::badPictureFailsCleanly_data()
     // 16000 x 16000 of run-length data that stops without its end-of-picture code.
     QTest::newRow("RLE8 BMP cut short")
         << "cut.bmp" << bmpFile(40, 16000, 16000, 8, 1, greyPalette(), bytesOf({255, 7, 255, 7, 0, 0}));
+    // Run-length data that ends before the last row cannot cover the picture its header claims: 1,080
+    // bytes gave 768 MB, a fuzzed 647 bytes 640 MB.
+    QTest::newRow("RLE8 BMP of 16384 x 16384 ending at once")
+        << "claim.bmp" << BadFiles::rle8Bmp(16384, 16384);
+    QTest::newRow("RLE8 BMP of 13 x 16777223 ending at once")
+        << "claim.bmp" << BadFiles::rle8Bmp(13, 16777223);
+    QTest::newRow("RLE8 BMP ending in its first row")
+        << "cut.bmp" << bmpFile(40, 4, 3, 8, 1, greyPalette(), bytesOf({4, 9, 0, 1}));
+    QTest::newRow("RLE8 BMP moving past the end of a row")
+        << "move.bmp" << bmpFile(40, 4, 2, 8, 1, greyPalette(), bytesOf({0, 2, 10, 0, 0, 0, 2, 1, 0, 1}));
+    QTest::newRow("RLE4 BMP moving past its top")
+        << "move.bmp"
+        << bmpFile(40, 4, 2, 4, 2, bmpPalette({{0, 0, 0}, {9, 9, 9}}), bytesOf({2, 0x11, 0, 2, 0, 5, 0, 1}));
+    // 8.4 million moves of 255 to the right: the column overflowed, and a few million more put it
+    // before the picture's first byte.
+    const QByteArray moves = bytesOf({1, 7}) + bytesOf({0, 2, 255, 0}).repeated(8421506) + bytesOf({0, 1});
+    QTest::newRow("RLE8 BMP of 8.4 million moves right")
+        << "move.bmp" << bmpFile(40, 16, 16, 8, 1, greyPalette(), moves);
+    QByteArray insideHeaders = bmpFile(40, 3, 2, 24, 0, {}, QByteArray(24, char(90)));
+    insideHeaders.replace(10, 4, le32(20));
+    QTest::newRow("BMP whose pixels start inside its headers") << "head.bmp" << insideHeaders;
     QTest::newRow("BMP of 2 bits a pixel")
         << "two.bmp" << bmpFile(40, 4, 1, 2, 0, bmpPalette({{0, 0, 0}}), bytesOf({0, 0, 0, 0}));
     QTest::newRow("BMP with a header past its end")
@@ -479,6 +510,14 @@ void TestImvaraFiles::largeOrTiledPictureLoads_data()
                                     << 3 << 100ll;
     QTest::newRow("tiled grey TIFF") << "tiled.tif" << BadFiles::tiff(40, 24, 1, 16, ramp) << QSize(40, 24)
                                      << 1 << 100ll;
+    // Read strip by strip into the result: a whole-picture raster of four bytes a pixel beside it took
+    // 64 MB more.
+    QByteArray rampRow(4096, 0);
+    for (int x = 0; x < rampRow.size(); ++x)
+        rampRow[x] = char(uchar(x * 7));
+    QTest::newRow("4096 x 4096 grey TIFF in strips")
+        << "strips.tif" << BadFiles::deflatedTiff(4096, 4096, 1, 64, [&](quint32) { return rampRow; })
+        << QSize(4096, 4096) << 1 << 60ll;
 }
 
 void TestImvaraFiles::largeOrTiledPictureLoads()
@@ -507,6 +546,10 @@ void TestImvaraFiles::largeOrTiledPictureLoads()
         QCOMPARE(pixels.at<cv::Vec3b>(5, 5), cv::Vec3b(0, 0, 255));
         QCOMPARE(pixels.at<cv::Vec3b>(5, 20), cv::Vec3b(255, 255, 255));
         QCOMPARE(pixels.at<cv::Vec3b>(8000, 8000), cv::Vec3b(255, 255, 255));
+    } else if (name == "strips.tif") {
+        for (int y : {0, 63, 64, 2000, 4095})
+            for (int x : {0, 1, 37, 4095})
+                QCOMPARE(pixels.at<uchar>(y, x), uchar(x * 7));
     } else {
         // Every pixel, the padded parts of the tiles at the right and bottom edges left out.
         for (int y = 0; y < size.height(); ++y) {

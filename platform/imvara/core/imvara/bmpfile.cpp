@@ -167,6 +167,14 @@ bool readLayout(const std::vector<uint8_t>& bytes, uint64_t maxPixels, BmpLayout
         else if (bits == 32)
             layout.masks = {0xFF0000, 0xFF00, 0xFF};
     }
+    // The pixels follow the headers (and the masks that the info header puts after itself); an offset
+    // inside them would read header bytes as pixels.
+    size_t headersEnd = kFileHeader + infoSize;
+    if (layout.compression == BmpCompression::BitFields ||
+        layout.compression == BmpCompression::AlphaBitFields)
+        headersEnd = std::max(headersEnd, kFileHeader + kInfoHeader + 12);
+    if (layout.dataAt < headersEnd)
+        return false;
     if (bits <= 8 && !readPalette(bytes, paletteAt, entrySize, used, layout))
         return false;
     layout.greyPalette = layout.greyPalette && bits <= 8;
@@ -231,14 +239,17 @@ cv::Mat readPlainRows(const std::vector<uint8_t>& bytes, const BmpLayout& layout
 }
 
 // Runs of one palette index (or, in 4 bits, of two alternating ones), rows ended and skipped by
-// escape codes; put(x, row, index) is told every pixel, rows counted from the bottom. False when the data
-// runs out before the end-of-picture code or the last row: a file cut short.
+// escape codes; put(x, row, index) is told every pixel inside the picture, rows counted from the
+// bottom. False when the data runs out before the end-of-picture code or the last row (a file cut
+// short), when the end-of-picture code comes before the last row (the data cannot cover the picture
+// its header claims), or when a move leaves the picture. Runs past the end of a row are cut there.
 template <typename Put> bool walkRuns(const std::vector<uint8_t>& bytes, const BmpLayout& layout, Put&& put)
 {
     const bool fourBits = layout.compression == BmpCompression::Rle4;
     size_t pos = layout.dataAt;
-    int x = 0;
-    int row = 0;
+    // Both stay within the picture: x in 0..width, row in 0..height.
+    int64_t x = 0;
+    int64_t row = 0;
     while (row < layout.height) {
         if (bytes.size() - pos < 2)
             return false;
@@ -247,25 +258,27 @@ template <typename Put> bool walkRuns(const std::vector<uint8_t>& bytes, const B
         pos += 2;
         if (count > 0) {
             for (uint32_t k = 0; k < count && x < layout.width; ++k, ++x)
-                put(x, row, fourBits ? (k % 2 ? code & 0x0F : code >> 4) : code);
+                put(int(x), int(row), fourBits ? (k % 2 ? code & 0x0F : code >> 4) : code);
         } else if (code == 0) {
             x = 0;
             ++row;
         } else if (code == 1) {
-            return true;
+            return row == layout.height - 1;
         } else if (code == 2) {
             if (bytes.size() - pos < 2)
                 return false;
             x += bytes[pos];
             row += bytes[pos + 1];
             pos += 2;
+            if (x > layout.width || row >= layout.height)
+                return false;
         } else {
             const size_t stored = fourBits ? (code + 1) / 2 : code;
             const size_t padded = stored + stored % 2;
             if (bytes.size() - pos < padded)
                 return false;
             for (uint32_t k = 0; k < code && x < layout.width; ++k, ++x)
-                put(x, row,
+                put(int(x), int(row),
                     fourBits ? (k % 2 ? bytes[pos + k / 2] & 0x0F : bytes[pos + k / 2] >> 4)
                              : bytes[pos + k]);
             pos += padded;
@@ -285,8 +298,7 @@ cv::Mat readRunLengthRows(const std::vector<uint8_t>& bytes, const BmpLayout& la
     cv::Mat image(layout.height, layout.width, layout.greyPalette ? CV_8UC1 : CV_8UC3);
     image.setTo(image.channels() == 1 ? cv::Scalar(layout.palette[0][0]) : cv::Scalar(layout.palette[0]));
     walkRuns(bytes, layout, [&](int x, int row, uint32_t index) {
-        if (row < layout.height)
-            putIndex(layout, image, storedRow(layout, row), x, index);
+        putIndex(layout, image, storedRow(layout, row), x, index);
     });
     return image;
 }

@@ -75,9 +75,18 @@ Format formatOfSuffix(const std::string& path)
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return false;
+    // Read in one go where the size is known; a byte at a time took seconds for tens of megabytes.
+    const std::streamoff size = in.tellg();
+    if (size >= 0 && in.seekg(0)) {
+        bytes.resize(size_t(size));
+        in.read(reinterpret_cast<char*>(bytes.data()), size);
+        return in.gcount() == size;
+    }
+    in.clear();
+    in.seekg(0);
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
 }

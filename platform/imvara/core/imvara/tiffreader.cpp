@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace imvara {
 
@@ -17,6 +18,8 @@ namespace {
 
 // No single buffer libtiff makes for itself (a strip, a tile, a table) is larger than this.
 constexpr tmsize_t kMaxLibtiffAllocation = tmsize_t(256) << 20;
+// The most pixels read in one go; a band of them costs four bytes a pixel beside the result.
+constexpr uint64_t kBandPixels = uint64_t(16) << 20;
 
 struct MemoryFile
 {
@@ -111,6 +114,120 @@ bool isGrey(TIFF* tiff)
            samples == extraCount + 1;
 }
 
+// How many bytes of picture one stored byte can stand for at most, by compression; 0 for the codecs
+// without a known bound (their data is then only checked for repeats).
+uint64_t bestRatio(uint16_t compression)
+{
+    switch (compression) {
+    case COMPRESSION_NONE:
+        return 1;
+    case COMPRESSION_PACKBITS:
+        // 128 repeated bytes in two.
+        return 64;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        // A match of 258 bytes in a little over two bits.
+        return 1032;
+    case COMPRESSION_LZW:
+        // A 12-bit code for a string of at most 4096 bytes.
+        return 2731;
+    default:
+        return 0;
+    }
+}
+
+// Whether the strips (or tiles) of the picture can hold the pixels its header claims, told from
+// their offsets and byte counts before any of them is read: no two start at the same place (a few
+// kilobytes made to stand for gigabytes), none is empty, and each is large enough for its rows at its
+// compression's best ratio (fax coding spends at least a bit a row, JPEG a bit an 8 x 8 block).
+bool dataCanCover(TIFF* tiff, uint32_t width, uint32_t height)
+{
+    const bool tiled = TIFFIsTiled(tiff);
+    const uint32_t pieces = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    uint32_t pieceWidth = width;
+    uint32_t pieceRows = 0;
+    if (tiled) {
+        TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &pieceWidth);
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &pieceRows);
+    } else {
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &pieceRows);
+    }
+    if (pieces == 0 || pieceWidth == 0 || pieceRows == 0)
+        return false;
+    const uint64_t ratio = bestRatio(compression);
+    const uint64_t stripsPerPlane = (uint64_t(height) + pieceRows - 1) / pieceRows;
+    std::vector<uint64_t> offsets;
+    offsets.reserve(pieces);
+    for (uint32_t k = 0; k < pieces; ++k) {
+        int error = 0;
+        const uint64_t offset = TIFFGetStrileOffsetWithErr(tiff, k, &error);
+        const uint64_t count = TIFFGetStrileByteCountWithErr(tiff, k, &error);
+        if (error || offset == 0 || count == 0)
+            return false;
+        offsets.push_back(offset);
+        // The last strip of a picture (or of each colour plane) holds only the rows that are left.
+        const uint64_t rows =
+            tiled ? pieceRows
+                  : std::min<uint64_t>(pieceRows, height - (k % stripsPerPlane) * uint64_t(pieceRows));
+        const uint64_t size =
+            tiled ? uint64_t(TIFFTileSize64(tiff)) : uint64_t(TIFFVStripSize64(tiff, uint32_t(rows)));
+        bool enough = true;
+        switch (compression) {
+        case COMPRESSION_CCITTRLE:
+        case COMPRESSION_CCITTRLEW:
+        case COMPRESSION_CCITTFAX3:
+        case COMPRESSION_CCITTFAX4:
+            enough = count * 8 >= rows;
+            break;
+        case COMPRESSION_OJPEG:
+        case COMPRESSION_JPEG:
+            enough = count * 8 * 2 >= ((uint64_t(pieceWidth) + 7) / 8) * ((rows + 7) / 8);
+            break;
+        default:
+            enough = ratio == 0 || count * ratio >= size;
+            break;
+        }
+        if (!enough) {
+            qWarning("a TIFF strip or tile of %llu bytes cannot hold %llu bytes of picture",
+                     static_cast<unsigned long long>(count), static_cast<unsigned long long>(size));
+            return false;
+        }
+    }
+    std::sort(offsets.begin(), offsets.end());
+    if (std::adjacent_find(offsets.begin(), offsets.end()) != offsets.end()) {
+        qWarning("TIFF strips or tiles share their data");
+        return false;
+    }
+    return true;
+}
+
+// Rows of libtiff's RGBA pixels onto the result: alpha comes premultiplied (and without alpha, a of
+// 255), so a pixel on white paper is its colour plus the paper that shows through.
+void putRows(const uint32_t* in, int rows, int top, bool grey, cv::Mat& out)
+{
+    for (int y = top; y < top + rows; ++y) {
+        uint8_t* row = out.ptr<uint8_t>(y);
+        for (int x = 0; x < out.cols; ++x, ++in) {
+            const uint32_t paper = 255 - TIFFGetA(*in);
+            auto onWhite = [paper](uint32_t c) { return uint8_t(std::min<uint32_t>(255, c + paper)); };
+            if (grey) {
+                row[x] = onWhite(TIFFGetR(*in));
+            } else {
+                row[3 * x] = onWhite(TIFFGetB(*in));
+                row[3 * x + 1] = onWhite(TIFFGetG(*in));
+                row[3 * x + 2] = onWhite(TIFFGetR(*in));
+            }
+        }
+    }
+}
+
+struct RgbaImageEnd
+{
+    void operator()(TIFFRGBAImage* image) const { TIFFRGBAImageEnd(image); }
+};
+
 } // namespace
 
 cv::Mat readTiff(const std::vector<uint8_t>& bytes, uint64_t maxPixels)
@@ -137,32 +254,43 @@ cv::Mat readTiff(const std::vector<uint8_t>& bytes, uint64_t maxPixels)
         qWarning("TIFF of %u x %u pixels refused", width, height);
         return {};
     }
-    const size_t pixels = size_t(width) * height;
-    std::unique_ptr<uint32_t[]> rgba(new (std::nothrow) uint32_t[pixels]);
-    if (!rgba)
+    if (!dataCanCover(tiff.get(), width, height))
         return {};
-    // Stopping at the first unreadable strip or tile: a picture whose data is cut short is damaged,
-    // not a picture with a blank part.
-    if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, rgba.get(), ORIENTATION_TOPLEFT, 1))
+    char message[1024] = "";
+    TIFFRGBAImage image{};
+    if (!TIFFRGBAImageOK(tiff.get(), message) || !TIFFRGBAImageBegin(&image, tiff.get(), 1, message)) {
+        qWarning("TIFF not readable: %s", message);
         return {};
-    // libtiff hands out alpha premultiplied (and without alpha, a of 255), so a pixel on white paper
-    // is its colour plus the paper that shows through.
+    }
+    const std::unique_ptr<TIFFRGBAImage, RgbaImageEnd> imageEnd(&image);
+    image.req_orientation = ORIENTATION_TOPLEFT;
+    // Read a strip (or a row of tiles) at a time, as few rows as the file stores together but no more
+    // than kBandPixels, straight into the result.
+    uint32_t bandRows = 0;
+    if (TIFFIsTiled(tiff.get()))
+        TIFFGetField(tiff.get(), TIFFTAG_TILELENGTH, &bandRows);
+    else
+        TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ROWSPERSTRIP, &bandRows);
+    bandRows = uint32_t(std::clamp<uint64_t>(bandRows, 1, std::max<uint64_t>(1, kBandPixels / width)));
+    bandRows = std::min(bandRows, height);
+    std::unique_ptr<uint32_t[]> band(new (std::nothrow) uint32_t[size_t(width) * bandRows]);
+    if (!band)
+        return {};
+    // A file stored bottom up gives its first rows for the bottom of the picture.
+    const bool bottomUp =
+        image.orientation == ORIENTATION_BOTLEFT || image.orientation == ORIENTATION_BOTRIGHT ||
+        image.orientation == ORIENTATION_LEFTBOT || image.orientation == ORIENTATION_RIGHTBOT;
     const bool grey = isGrey(tiff.get());
     cv::Mat out(int(height), int(width), grey ? CV_8UC1 : CV_8UC3);
-    const uint32_t* in = rgba.get();
-    for (int y = 0; y < out.rows; ++y) {
-        uint8_t* row = out.ptr<uint8_t>(y);
-        for (int x = 0; x < out.cols; ++x, ++in) {
-            const uint32_t paper = 255 - TIFFGetA(*in);
-            auto onWhite = [paper](uint32_t c) { return uint8_t(std::min<uint32_t>(255, c + paper)); };
-            if (grey) {
-                row[x] = onWhite(TIFFGetR(*in));
-            } else {
-                row[3 * x] = onWhite(TIFFGetB(*in));
-                row[3 * x + 1] = onWhite(TIFFGetG(*in));
-                row[3 * x + 2] = onWhite(TIFFGetR(*in));
-            }
-        }
+    for (uint32_t row = 0; row < height; row += bandRows) {
+        const uint32_t rows = std::min(bandRows, height - row);
+        image.row_offset = int(row);
+        image.col_offset = 0;
+        // Stopping at the first unreadable strip or tile: a picture whose data is cut short is damaged,
+        // not a picture with a blank part.
+        if (!TIFFRGBAImageGet(&image, band.get(), width, rows))
+            return {};
+        putRows(band.get(), int(rows), int(bottomUp ? height - row - rows : row), grey, out);
     }
     return out;
 }
