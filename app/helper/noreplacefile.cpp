@@ -7,14 +7,22 @@
 
 namespace {
 constexpr int kPublishAttempts = 100;
-}
+// The longest file name, in bytes, that Linux file systems take.
+constexpr int kMaxNameBytes = 255;
+} // namespace
 
 QString NoReplaceFile::reserveHiddenName(const QString& folder, const QString& baseName,
                                          const QString& suffix)
 {
     // Hidden, so the folder watch and the file list never show a file that is still being written.
-    QTemporaryFile reservation(folder + QStringLiteral("/.") + baseName + QStringLiteral("-XXXXXX.") +
-                               suffix);
+    // The name is cut so that it stays within the file system's limit on a name, whatever the base.
+    const QString rest = QStringLiteral("-XXXXXX.") + suffix;
+    const int room = kMaxNameBytes - QFile::encodeName(QStringLiteral(".") + rest).size();
+    QString base = baseName;
+    while (!base.isEmpty() && QFile::encodeName(base).size() > room) {
+        base.chop(base.size() >= 2 && base.at(base.size() - 1).isLowSurrogate() ? 2 : 1);
+    }
+    QTemporaryFile reservation(folder + QStringLiteral("/.") + base + rest);
     if (!reservation.open()) {
         qWarning() << "cannot write in" << folder << reservation.errorString();
         return QString();

@@ -35,19 +35,31 @@ bool isRestart(unsigned marker)
     return marker >= 0xD0 && marker <= 0xD7;
 }
 
+// The arithmetic coding processes; the others are Huffman coded.
+bool isArithmetic(unsigned marker)
+{
+    return marker >= 0xC9;
+}
+
 // From the first byte after a scan header: whether the scan data, and any further tables and scans of
-// a progressive file, end in an end-of-image marker. Inside scan data a 0xFF byte is followed by a
-// stuffed zero, a restart marker or fill bytes; any other marker ends the scan.
-bool endsInEndOfImage(const QByteArray& data, int pos)
+// a progressive file, end in an end-of-image marker, and how many bytes of entropy-coded data they
+// hold. Inside scan data a 0xFF byte is followed by a stuffed zero, a restart marker or fill bytes; any
+// other marker ends the scan.
+bool endsInEndOfImage(const QByteArray& data, int pos, int64_t& entropyBytes)
 {
     const char* bytes = data.constData();
     const int size = data.size();
+    bool inScan = true;
     while (pos < size) {
         const void* next = std::memchr(bytes + pos, int(kMarker), size_t(size - pos));
         if (!next) {
             return false;
         }
-        pos = int(static_cast<const char*>(next) - bytes);
+        const int at = int(static_cast<const char*>(next) - bytes);
+        if (inScan) {
+            entropyBytes += at - pos;
+        }
+        pos = at;
         while (pos + 1 < size && byteAt(data, pos + 1) == kMarker) {
             ++pos;
         }
@@ -56,6 +68,9 @@ bool endsInEndOfImage(const QByteArray& data, int pos)
         }
         const unsigned marker = byteAt(data, pos + 1);
         if (marker == 0 || isRestart(marker)) {
+            if (marker == 0) {
+                ++entropyBytes;
+            }
             pos += 2;
             continue;
         }
@@ -70,9 +85,26 @@ bool endsInEndOfImage(const QByteArray& data, int pos)
         if (length < 2 || pos + 2 + length > size) {
             return false;
         }
+        if (isFrame(marker)) {
+            return false;
+        }
+        inScan = marker == kSos;
         pos += 2 + length;
     }
     return false;
+}
+
+// Huffman coding spends at least one bit on every 8 x 8 block of the first scan that covers a
+// component, and the fullest component has a block for every 8 x 8 pixels. Data of less than half
+// of that ends far before the frame is covered, whatever the tables; such a file is a few bytes
+// under a header that claims a huge picture. Arithmetic coding has no such floor.
+bool coversFrame(unsigned frameMarker, unsigned width, unsigned height, int64_t entropyBytes)
+{
+    if (isArithmetic(frameMarker)) {
+        return true;
+    }
+    const int64_t blocks = int64_t((width + 7) / 8) * int64_t((height + 7) / 8);
+    return entropyBytes * 8 * 2 >= blocks;
 }
 
 } // namespace
@@ -84,6 +116,10 @@ JpegHeader JpegHeader::fromJpegData(const QByteArray& data)
         return header;
     }
     bool frame = false;
+    bool frameSeen = false;
+    unsigned frameMarker = 0;
+    unsigned frameWidth = 0;
+    unsigned frameHeight = 0;
     // Every step moves forward, so a damaged length ends the walk at the end of the data.
     int pos = 2;
     while (pos + 4 <= data.size()) {
@@ -104,15 +140,25 @@ JpegHeader JpegHeader::fromJpegData(const QByteArray& data)
             return header;
         }
         if (marker == kSos) {
-            header.isImage = frame && endsInEndOfImage(data, payload + length - 2);
+            int64_t entropyBytes = 0;
+            header.isImage = frame && endsInEndOfImage(data, payload + length - 2, entropyBytes) &&
+                             coversFrame(frameMarker, frameWidth, frameHeight, entropyBytes);
             return header;
         }
-        if (isFrame(marker) && length >= 8) {
+        if (isFrame(marker)) {
+            // A file has one frame; a second one, which the PDF library would ignore while a reader
+            // takes it, is damage.
+            if (frameSeen || length < 8) {
+                return header;
+            }
+            frameSeen = true;
+            frameMarker = marker;
             const unsigned precision = byteAt(data, payload);
-            const unsigned height = wordAt(data, payload + 1);
-            const unsigned width = wordAt(data, payload + 3);
+            frameHeight = wordAt(data, payload + 1);
+            frameWidth = wordAt(data, payload + 3);
             const unsigned components = byteAt(data, payload + 5);
-            frame = precision == 8 && width > 0 && height > 0 && uint64_t(width) * height <= kMaxPixels &&
+            frame = precision == 8 && frameWidth > 0 && frameHeight > 0 &&
+                    uint64_t(frameWidth) * frameHeight <= kMaxPixels &&
                     (components == 1 || components == 3 || components == 4);
         } else if (marker == kApp0 && length >= 16 && data.mid(payload, 5) == QByteArray("JFIF", 5)) {
             const unsigned unit = byteAt(data, payload + 7);

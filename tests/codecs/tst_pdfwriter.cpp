@@ -321,6 +321,14 @@ void TestPdfWriter::brokenJpegAddsNoPage_data()
     QTest::newRow("precision 0") << BadFiles::withFrame(good, 0, 32, 24);
     QTest::newRow("precision 12") << BadFiles::withFrame(good, 12, 32, 24);
     QTest::newRow("65535 x 65535 over 32 x 24") << BadFiles::withFrame(good, 8, 65535, 65535);
+    // Under the pixel limit, properly ended, over the data of 24 x 16: a 14400 x 14400 pt page.
+    QTest::newRow("16384 x 16384 over 24 x 16")
+        << BadFiles::withFrame(BadFiles::jpeg(24, 16, 3), 8, 16384, 16384);
+    QTest::newRow("progressive 16384 x 16384 over 24 x 16")
+        << BadFiles::withFrame(BadFiles::jpeg(24, 16, 3, true), 8, 16384, 16384);
+    // The PDF library takes the first frame, readers the last.
+    QTest::newRow("a 65535 x 65535 frame before its own") << BadFiles::withFrameBefore(good, 8, 65535, 65535);
+    QTest::newRow("a 12-bit frame before its own") << BadFiles::withFrameBefore(good, 12, 32, 24);
 }
 
 void TestPdfWriter::brokenJpegAddsNoPage()

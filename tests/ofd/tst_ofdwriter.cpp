@@ -4,6 +4,8 @@
 #include "ofdreader.h"
 #include "ofdwriter.h"
 
+#include "../codecs/badfiles.h"
+
 #include <quazip.h>
 #include <quazipfile.h>
 
@@ -225,6 +227,9 @@ void TestOfdWriter::jpegNotCarriedAsItIs_data()
     QTest::newRow("end marker missing") << good.left(good.size() - 2);
     QTest::newRow("arithmetic coding") << withFrameMarker(good, 0xC9);
     QTest::newRow("lossless coding") << withFrameMarker(good, 0xC3);
+    // Whole files whose frames claim more than their data covers, which the OFD reader then refused.
+    QTest::newRow("16384 x 16384 over 120 x 90") << BadFiles::withFrame(good, 8, 16384, 16384);
+    QTest::newRow("65535 x 65535 over 120 x 90") << BadFiles::withFrame(good, 8, 65535, 65535);
     QTest::newRow("header only") << good.left(good.indexOf(QByteArray("\xFF\xDA", 2)));
     QByteArray png;
     QBuffer buffer(&png);

@@ -134,6 +134,11 @@ private slots:
         QTest::newRow("taken once") << "scan.2024.jpg" << QStringList{"scan.pdf"} << "scan(1).pdf";
         QTest::newRow("taken twice") << "scan.2024.jpg" << QStringList{"scan.pdf", "scan(1).pdf"}
                                      << "scan(2).pdf";
+        // The hidden temporary name built from it passed the 255-byte limit of a name.
+        QTest::newRow("a name of 250 bytes") << QString(246, QLatin1Char('a')) + ".jpg" << QStringList{}
+                                             << QString(246, QLatin1Char('a')) + ".pdf";
+        QTest::newRow("a name of 251 bytes in Chinese")
+            << QString(82, QChar(0x626B)) + "x.jpg" << QStringList{} << QString(82, QChar(0x626B)) + "x.pdf";
     }
 
     void outputNames()
@@ -177,6 +182,12 @@ private slots:
         // The image library crashed on it when the merge measured it.
         QTest::newRow("truncated RGBA PNG")
             << QStringList{"a.jpg", "cut.png"} << QStringList{"cut.png"} << QStringList{};
+        // Whole files whose headers claim more than their data: a 14400 x 14400 pt page, reported as a
+        // success.
+        QTest::newRow("JPEG claiming 16384 x 16384 over 24 x 16")
+            << QStringList{"claim.jpg", "a.jpg"} << QStringList{"claim.jpg"} << QStringList{};
+        QTest::newRow("JPEG of a 65535 x 65535 frame before its own")
+            << QStringList{"frames.jpg", "a.jpg"} << QStringList{"frames.jpg"} << QStringList{};
     }
 
     void refusedInputsWriteNothing()
@@ -193,6 +204,10 @@ private slots:
         QVERIFY(writeBytes(path("garbage.jpg"), QByteArray("not a picture either")));
         QVERIFY(writeStrayByteJpeg(path("stray.jpg"), solid(20, 20, Qt::green)));
         QVERIFY(writeBytes(path("cut.png"), BadFiles::truncatedPng(6)));
+        QVERIFY(
+            writeBytes(path("claim.jpg"), BadFiles::withFrame(BadFiles::jpeg(24, 16, 3), 8, 16384, 16384)));
+        QVERIFY(writeBytes(path("frames.jpg"),
+                           BadFiles::withFrameBefore(BadFiles::jpeg(24, 16, 3), 8, 65535, 65535)));
         const QMap<QString, QByteArray> before = snapshot(dir->path());
 
         auto inFolder = [&](const QStringList& list) {

@@ -1,5 +1,7 @@
 #include "jpegframe.h"
 
+#include <cstring>
+
 namespace ofd {
 
 namespace {
@@ -13,6 +15,8 @@ constexpr unsigned kApp0 = 0xE0;
 constexpr unsigned kBaseline = 0xC0;
 constexpr unsigned kExtended = 0xC1;
 constexpr unsigned kProgressive = 0xC2;
+// What the program's decoders take; a frame that claims more is refused by them too.
+constexpr qint64 kMaxPixels = qint64(1) << 28;
 
 unsigned byteAt(const QByteArray& data, int i)
 {
@@ -29,6 +33,57 @@ unsigned wordAt(const QByteArray& data, int i)
 bool isFrame(unsigned marker)
 {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+bool isRestart(unsigned marker)
+{
+    return marker >= 0xD0 && marker <= 0xD7;
+}
+
+// The bytes of entropy-coded data from the first byte after a scan header to the end marker, through
+// any tables and further scans between; -1 when the file ends first or holds another frame. Inside
+// scan data a 0xFF byte is followed by a stuffed zero, a restart marker or fill bytes; any other
+// marker ends the scan.
+qint64 entropyBytesToEnd(const QByteArray& data, int pos)
+{
+    const char* bytes = data.constData();
+    const int size = data.size();
+    qint64 entropy = 0;
+    bool inScan = true;
+    while (pos < size) {
+        const void* next = std::memchr(bytes + pos, int(kMarker), size_t(size - pos));
+        if (!next) {
+            return -1;
+        }
+        const int at = int(static_cast<const char*>(next) - bytes);
+        entropy += inScan ? at - pos : 0;
+        pos = at;
+        while (pos + 1 < size && byteAt(data, pos + 1) == kMarker) {
+            ++pos;
+        }
+        if (pos + 1 >= size) {
+            return -1;
+        }
+        const unsigned marker = byteAt(data, pos + 1);
+        if (marker == 0 || isRestart(marker)) {
+            entropy += marker == 0 ? 1 : 0;
+            pos += 2;
+            continue;
+        }
+        if (marker == kEoi) {
+            return entropy;
+        }
+        if (pos + 4 > size || isFrame(marker)) {
+            return -1;
+        }
+        const int length = int(wordAt(data, pos + 2));
+        if (length < 2 || pos + 2 + length > size) {
+            return -1;
+        }
+        inScan = marker == kSos;
+        pos += 2 + length;
+    }
+    return -1;
 }
 
 } // namespace
@@ -59,9 +114,10 @@ JpegFrame JpegFrame::fromData(const QByteArray& data)
             return frame;
         }
         if (marker == kSos) {
-            // Entropy-coded data stuffs every 0xFF it holds, so an end marker after the scan header
-            // is the file's own: a file cut short has none.
-            frame.complete = frame.hasFrame && data.lastIndexOf("\xFF\xD9") >= payload + length - 2;
+            if (frame.hasFrame) {
+                frame.entropyBytes = entropyBytesToEnd(data, payload + length - 2);
+                frame.complete = frame.entropyBytes >= 0;
+            }
             return frame;
         }
         if (isFrame(marker)) {
@@ -93,8 +149,15 @@ JpegFrame JpegFrame::fromData(const QByteArray& data)
 
 bool JpegFrame::isEmbeddable() const
 {
-    return complete && commonProcess && precision == 8 && (components == 1 || components == 3) &&
-           size.width() > 0 && size.height() > 0;
+    if (!complete || !commonProcess || precision != 8 || (components != 1 && components != 3) ||
+        size.width() <= 0 || size.height() <= 0 || qint64(size.width()) * size.height() > kMaxPixels) {
+        return false;
+    }
+    // Huffman coding spends at least one bit on every 8 x 8 block of the first scan that covers a
+    // component, and the fullest component has a block for every 8 x 8 pixels. Data of less than half
+    // of that ends far before the frame is covered, whatever the tables.
+    const qint64 blocks = qint64((size.width() + 7) / 8) * qint64((size.height() + 7) / 8);
+    return entropyBytes * 8 * 2 >= blocks;
 }
 
 } // namespace ofd
