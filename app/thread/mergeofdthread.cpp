@@ -1,5 +1,6 @@
 #include "mergeofdthread.h"
 
+#include "imvarahelper/picturereader.h"
 #include "thread/mergeoutput.h"
 
 #include <ofdreader.h>
@@ -109,7 +110,8 @@ MergeOFDThread::PageResult MergeOFDThread::addDocument(ofd::Writer& writer, cons
     return PageResult::Added;
 }
 
-MergeOFDThread::PageResult MergeOFDThread::addImage(ofd::Writer& writer, const QString& path)
+MergeOFDThread::PageResult MergeOFDThread::addImage(ofd::Writer& writer, PictureReader& reader,
+                                                    const QString& path)
 {
     const QByteArray jpeg = jpegBytes(path);
     QSize size;
@@ -119,8 +121,10 @@ MergeOFDThread::PageResult MergeOFDThread::addImage(ofd::Writer& writer, const Q
         }
         return writer.addJpegPage(jpeg) ? PageResult::Added : PageResult::NotWritten;
     }
-    QImage image;
-    if (jpeg.isEmpty() ? !image.load(path) : !image.loadFromData(jpeg)) {
+    // Through the program's own decoders, which refuse a picture its data cannot cover before they
+    // allocate it, and read TIFF files without any image plugin.
+    QImage image = reader.read(path);
+    if (image.isNull()) {
         qCDebug(lcMergeOfd, "failed to load image\n");
         return PageResult::Unreadable;
     }
@@ -150,6 +154,7 @@ void MergeOFDThread::startMerge()
     const QString outputPath = output.freePath();
     qCDebug(lcMergeOfd) << "ofd path lenght:" << QFile::encodeName(outputPath).size() << "," << outputPath;
     ofd::Writer writer;
+    PictureReader reader;
     if (!output.reserveTemporary() || !writer.open(output.temporaryPath(), kMarginMm, kMarginMm)) {
         qCDebug(lcMergeOfd) << "Failed to create OFD file";
         fail();
@@ -166,7 +171,7 @@ void MergeOFDThread::startMerge()
         // The suffix of the file name only, so a dotted folder name plays no part.
         const bool isDocument =
             QFileInfo(path).suffix().compare(QLatin1String("ofd"), Qt::CaseInsensitive) == 0;
-        const PageResult result = isDocument ? addDocument(writer, path) : addImage(writer, path);
+        const PageResult result = isDocument ? addDocument(writer, path) : addImage(writer, reader, path);
         if (result != PageResult::Added) {
             qCDebug(lcMergeOfd) << "the merge ends without a document at" << path;
             fail(result, path);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class PictureReader;
+
 namespace ofd {
 class Writer;
 }
@@ -51,7 +53,7 @@ private:
     };
 
     PageResult addDocument(ofd::Writer& writer, const QString& path);
-    PageResult addImage(ofd::Writer& writer, const QString& path);
+    PageResult addImage(ofd::Writer& writer, PictureReader& reader, const QString& path);
     void fail(PageResult result = PageResult::NotWritten, const QString& path = QString());
 
     QStringList fileList;

@@ -39,11 +39,6 @@ protected:
     void run() override;
 
 private:
-    // The size a picture of the given size is read at to fit 200 x 200.
-    static QSize thumbnailSize(const QSize& pictureSize);
-    // The thumbnail of one file; a null image when the file gives no picture.
-    // hasResult is false for a PDF that does not open or has no pages.
-    static QImage renderThumbnail(const QString& path, bool* hasResult);
     bool hasPendingWork() const;
 
     QMutex m_mutex;

@@ -6,6 +6,7 @@
 // and image library tests use them, and the fuzz harnesses start from them.
 
 #include <QByteArray>
+#include <QList>
 #include <QVector>
 #include <QtEndian>
 
@@ -327,6 +328,46 @@ inline QByteArray rle8Bmp(qint32 width, qint32 height)
     file += le32(40) + le32(quint32(width)) + le32(quint32(height)) + le16(1) + le16(8) + le32(1) +
             le32(quint32(data.size())) + le32(2835) + le32(2835) + le32(256) + le32(0);
     return file + palette + data;
+}
+
+// 118 bytes: a 24-bit BMP that claims width x height pixels over 64 bytes of pixel data.
+inline QByteArray claimBmp24(qint32 width, qint32 height)
+{
+    const QByteArray data(64, char(0x80));
+    const quint32 dataAt = 14 + 40;
+    QByteArray file = QByteArray("BM") + le32(dataAt + quint32(data.size())) + le32(0) + le32(dataAt);
+    file += le32(40) + le32(quint32(width)) + le32(quint32(height)) + le16(1) + le16(24) + le32(0) +
+            le32(quint32(data.size())) + le32(2835) + le32(2835) + le32(0) + le32(0);
+    return file + data;
+}
+
+// ---- PDF ----------------------------------------------------------------------------------------
+
+// A PDF of one page, made by hand: the page box, the content stream and the page's resources (a
+// dictionary's inside, naming objects from 5 on), then those objects' bodies in order.
+inline QByteArray handMadePdf(const QByteArray& mediaBox, const QByteArray& content,
+                              const QByteArray& resources = {}, const QList<QByteArray>& more = {})
+{
+    QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [" + mediaBox + "] /Contents 4 0 R /Resources << " +
+            resources + " >> >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+    objects += more;
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<int> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const int xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (int offset : offsets) {
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    }
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
 }
 
 // ---- JPEG ---------------------------------------------------------------------------------------

@@ -5,6 +5,9 @@
 
 #include "documentfixtures.h"
 
+#include "../codecs/badfiles.h"
+#include "../codecs/workmeter.h"
+
 #include <ofdreader.h>
 #include <ofdwriter.h>
 #include <quazip.h>
@@ -175,6 +178,15 @@ private slots:
         QTest::newRow("picture") << "b.png" << QByteArray("not a picture");
         QTest::newRow("document") << "b.ofd" << QByteArray("PK not a package");
         QTest::newRow("missing") << "gone.jpg" << QByteArray();
+        // Headers that claim more than their data: embedded as they were (the project's own reader
+        // then refused the document), or decoded by Qt's readers at gigabytes.
+        QTest::newRow("JPEG claiming 16384 x 16384 over 24 x 16")
+            << "claim.jpg" << BadFiles::withFrame(BadFiles::jpeg(24, 16, 3), 8, 16384, 16384);
+        QTest::newRow("JPEG claiming 65535 x 65535 over 24 x 16")
+            << "claim.jpg" << BadFiles::withFrame(BadFiles::jpeg(24, 16, 3), 8, 65535, 65535);
+        QTest::newRow("24-bit BMP claiming 16384 x 16384")
+            << "claim.bmp" << BadFiles::claimBmp24(16384, 16384);
+        QTest::newRow("PNG with a 2 GB chunk") << "chunk.png" << BadFiles::pngWithHugeChunk("zTXt");
     }
 
     void unreadableInputWritesNothing()
@@ -186,7 +198,22 @@ private slots:
             QVERIFY(writeBytes(path(name), content));
         }
         // The dialog can say which file broke the merge.
-        expectRefusedWithNothingWritten({path("a.jpg"), path(name), path("a.jpg")}, {path(name)});
+        const WorkMeter::Cost cost = WorkMeter::measure([&] {
+            expectRefusedWithNothingWritten({path("a.jpg"), path(name), path("a.jpg")}, {path(name)});
+        });
+        QVERIFY2(WorkMeter::within(cost, 30000, 150), WorkMeter::describe(cost).constData());
+    }
+
+    // TIFF files, which the program writes itself, read without any image plugin.
+    void tiffBecomesAPage()
+    {
+        QVERIFY(write(path("a.jpg"), solid(60, 80, Qt::red)));
+        QVERIFY(writeTiff(path("b.tif"), 60, 80, QColor(20, 160, 40)));
+        const MergeResult result = runMerge({path("a.jpg"), path("b.tif")});
+        QVERIFY(result.over);
+        const QList<QColor> colours = ofdPageColours(path("a.ofd"));
+        QCOMPARE(colours.size(), 2);
+        QVERIFY(near(colours.at(1), QColor(20, 160, 40), 8));
     }
 
     void tooSmallInputWritesNothing_data()

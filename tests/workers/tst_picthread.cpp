@@ -6,6 +6,10 @@
 
 #include "documentfixtures.h"
 
+#include "../codecs/badfiles.h"
+#include "../codecs/workmeter.h"
+#include "testwait.h"
+
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSemaphore>
@@ -125,6 +129,75 @@ private slots:
         if (name == QLatin1String("page.pdf")) {
             QVERIFY(near(image.pixelColor(70, 100), QColor(200, 20, 20), 10));
         }
+    }
+
+    // Files of a few hundred bytes that claim huge pictures or pages: each costs no more than its
+    // thumbnail, or gives none.
+    void hostileFilesCostLittle_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QSize>("size"); // invalid: no picture
+        const QByteArray blue = "0 0 1 rg 0 0 14400 14400 re f";
+        // Rendered at 72 dpi before scaling: 9 s and 1.6 GB; 15 GB for the strip.
+        QTest::newRow("PDF of a 14400 x 14400 pt page")
+            << "huge.pdf" << BadFiles::handMadePdf("0 0 14400 14400", blue) << QSize(200, 200);
+        QTest::newRow("PDF of a 1 x 2000000000 pt page")
+            << "strip.pdf" << BadFiles::handMadePdf("0 0 1 2000000000", blue) << QSize(1, 200);
+        // poppler's QPainter renderer crashed on it every time (8.6 GB of pixels); its own one reads
+        // the image a row at a time, which takes seconds, not memory.
+        const QByteArray frame = BadFiles::withFrame(BadFiles::jpeg(24, 16, 3), 8, 65535, 33000);
+        QTest::newRow("PDF of an image of a 65535 x 33000 frame")
+            << "frame.pdf"
+            << BadFiles::handMadePdf(
+                   "0 0 200 200", "q 200 0 0 200 0 0 cm /Im1 Do Q", "/XObject << /Im1 5 0 R >>",
+                   {"<< /Type /XObject /Subtype /Image /Width 65535 /Height 33000 /ColorSpace "
+                    "/DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length " +
+                    QByteArray::number(frame.size()) + " >>\nstream\n" + frame + "\nendstream"})
+            << QSize(200, 200);
+        // Decoded by Qt's readers: 7 s and 1.9 GB; 1 GB and a thumbnail of a file the image library refuses.
+        QTest::newRow("PNG with a 2 GB chunk")
+            << "chunk.png" << BadFiles::pngWithHugeChunk("tRNS") << QSize();
+        QTest::newRow("24-bit BMP claiming 16384 x 16384")
+            << "claim.bmp" << BadFiles::claimBmp24(16384, 16384) << QSize();
+        QTest::newRow("RLE8 BMP claiming 16384 x 16384")
+            << "rle.bmp" << BadFiles::rle8Bmp(16384, 16384) << QSize();
+        QTest::newRow("JPEG claiming 16384 x 16384")
+            << "claim.jpg" << BadFiles::withFrame(BadFiles::jpeg(24, 16, 3), 8, 16384, 16384) << QSize();
+        QTest::newRow("TIFF of 64 strips sharing one")
+            << "shared.tif"
+            << BadFiles::deflatedTiff(
+                   16384, 16384, 3, 256, [](quint32) { return QByteArray(16384 * 3, 0); }, true)
+            << QSize();
+    }
+
+    void hostileFilesCostLittle()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QSize, size);
+        QVERIFY(writeBytes(path(name), content));
+        // Guards against a bomb, far above what the work takes.
+        const int guard = paginortest::guardMs(180000);
+        const WorkMeter::Cost cost = WorkMeter::measure([&] {
+            worker->SlotAddPic({path(name)}, 0, 1, 1);
+            QTRY_COMPARE_WITH_TIMEOUT(receiver->results.size(), 1, guard);
+        });
+        qInfo("%s", WorkMeter::describe(cost).constData());
+        QCOMPARE(receiver->results.size(), 1);
+        QCOMPARE(receiver->results.first().second.size(), size.isValid() ? size : QSize(0, 0));
+        QVERIFY2(WorkMeter::within(cost, guard, 150), WorkMeter::describe(cost).constData());
+    }
+
+    // TIFF files, which the program writes itself, read without any image plugin.
+    void tiffGivesAThumbnail()
+    {
+        QVERIFY(writeTiff(path("page.tif"), 300, 150, QColor(20, 160, 40)));
+        worker->SlotAddPic({path("page.tif")}, 2, 3, 3);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver->results.size(), 1, PAGINOR_GUARD_MS);
+        const QImage image = receiver->results.first().second;
+        QCOMPARE(image.size(), QSize(200, 100));
+        QVERIFY(near(image.pixelColor(100, 50), QColor(20, 160, 40), 4));
     }
 
     void filesWithoutPictures_data()
