@@ -27,6 +27,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include "testwait.h"
+
 namespace {
 
 // Runs "min:N", "max:N", "range:A,B", "value:N" on any slider-like object.
@@ -101,6 +103,9 @@ private slots:
     void titlebarFollowsSizeModeAtOnce();
     void titlebarButtonsFollowWindowFlags();
     void titlebarShowsTheWindowTitle();
+    void titlebarMovesOnlyAfterTheDragDistance_data();
+    void titlebarMovesOnlyAfterTheDragDistance();
+    void windowButtonLooksEndWithThePointer();
     void backgroundGroupFills_data();
     void backgroundGroupFills();
 
@@ -461,6 +466,103 @@ void TestLtkWidgets::titlebarShowsTheWindowTitle()
     QCOMPARE(window.titlebar()->title(), QStringLiteral("Scan"));
     window.setWindowTitle(QStringLiteral("Files"));
     QCOMPARE(window.titlebar()->title(), QStringLiteral("Files"));
+}
+
+void TestLtkWidgets::titlebarMovesOnlyAfterTheDragDistance_data()
+{
+    const int distance = QApplication::startDragDistance();
+    QTest::addColumn<QList<QPoint>>("motion");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<QPoint>("moved");
+    QTest::newRow("click without motion") << QList<QPoint>() << true << QPoint();
+    QTest::newRow("a tremble within the drag distance")
+        << QList<QPoint>{QPoint(1, 0), QPoint(distance - 1, 0), QPoint(0, distance - 1)} << true << QPoint();
+    QTest::newRow("a drag past the distance")
+        << QList<QPoint>{QPoint(1, 1), QPoint(distance + 5, 3), QPoint(distance + 25, 13)} << true
+        << QPoint(distance + 25, 13);
+    QTest::newRow("motion after the button went up")
+        << QList<QPoint>{QPoint(distance + 25, 13)} << false << QPoint();
+}
+
+void TestLtkWidgets::titlebarMovesOnlyAfterTheDragDistance()
+{
+    QFETCH(QList<QPoint>, motion);
+    QFETCH(bool, held);
+    QFETCH(QPoint, moved);
+
+    LMainWindow window;
+    window.resize(700, 500);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    LTitlebar* bar = window.titlebar();
+    const QPoint start = window.pos();
+    const QPoint local(bar->width() / 3, bar->height() / 2);
+    const QPoint global = bar->mapToGlobal(local);
+
+    auto send = [bar](QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, bar->mapFromGlobal(at), at, button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(bar, &event);
+    };
+    send(QEvent::MouseButtonPress, global, Qt::LeftButton, Qt::LeftButton);
+    if (!held) {
+        send(QEvent::MouseButtonRelease, global, Qt::LeftButton, Qt::NoButton);
+    }
+    for (const QPoint& step : motion) {
+        send(QEvent::MouseMove, global + step, Qt::NoButton, held ? Qt::LeftButton : Qt::NoButton);
+    }
+    const QPoint end = global + (motion.isEmpty() ? QPoint() : motion.last());
+    send(QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
+    // Motion after the release moves nothing either.
+    send(QEvent::MouseMove, end + QPoint(40, 40), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(window.pos() - start, moved);
+}
+
+void TestLtkWidgets::windowButtonLooksEndWithThePointer()
+{
+    LMainWindow window;
+    window.resize(700, 500);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Settings"));
+    window.titlebar()->setMenu(&menu);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    LWindowButton* menuButton = nullptr;
+    LWindowButton* minButton = nullptr;
+    for (LWindowButton* b : window.titlebar()->findChildren<LWindowButton*>()) {
+        if (b->glyph() == QLatin1String("window_menu")) {
+            menuButton = b;
+        } else if (b->glyph() == QLatin1String("window_minimize")) {
+            minButton = b;
+        }
+    }
+    QVERIFY(menuButton && minButton);
+
+    // The pointer over the button lights it.
+    const QPoint over = menuButton->mapToGlobal(menuButton->rect().center());
+    QCursor::setPos(over);
+    menuButton->setAttribute(Qt::WA_UnderMouse, true);
+    QVERIFY(menuButton->isHovered());
+
+    // Its menu takes the pointer: the button is lit no longer, and stays dark
+    // once the menu closed with the pointer elsewhere.
+    QTest::mouseClick(menuButton, Qt::LeftButton, Qt::NoModifier, menuButton->rect().center());
+    QTRY_VERIFY_WITH_TIMEOUT(menu.isVisible(), PAGINOR_GUARD_MS);
+    QVERIFY(!menuButton->isHovered());
+    menuButton->setDown(true);
+    QCursor::setPos(window.mapToGlobal(QPoint(350, 300)));
+    menu.hide();
+    QVERIFY(!menuButton->isDown());
+    QVERIFY(!menuButton->isHovered());
+
+    // A button the window was hidden under, e.g. by its own minimise, keeps
+    // neither look: the mark the widget kept does not decide.
+    minButton->setAttribute(Qt::WA_UnderMouse, true);
+    minButton->setDown(true);
+    window.hide();
+    QVERIFY(!minButton->isDown());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!minButton->isHovered());
 }
 
 void TestLtkWidgets::titlebarButtonsFollowWindowFlags()

@@ -234,6 +234,9 @@ void LTitlebar::showMenu()
         return;
     }
     emit menuAboutToShow();
+    // The button looks pressed or hovered no longer once its menu is gone.
+    connect(m_menu, &QMenu::aboutToHide, m_menuButton, &LWindowButton::resetPointerState,
+            Qt::UniqueConnection);
     m_menu->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
 }
 
@@ -291,23 +294,38 @@ bool LTitlebar::eventFilter(QObject* watched, QEvent* event)
 void LTitlebar::mousePressEvent(QMouseEvent* event)
 {
     QWidget* top = window();
-    if (event->button() != Qt::LeftButton || !top || top == this) {
+    if (event->button() != Qt::LeftButton || !top || top == this || top->isMaximized()) {
         QWidget::mousePressEvent(event);
         return;
     }
-    // The window manager moves the window when it can; the manual move below
-    // serves platforms that cannot.
-    QWindow* handle = top->windowHandle();
-    if (handle && !top->isMaximized() && handle->startSystemMove()) {
-        return;
-    }
-    m_dragging = !top->isMaximized();
+    // A press alone is a click: the move waits until the pointer has travelled
+    // the drag distance with the button held, so that a tap leaves the window
+    // where it is.
+    m_pressed = true;
+    m_pressPos = event->globalPos();
     m_dragOffset = event->globalPos() - top->frameGeometry().topLeft();
 }
 
 void LTitlebar::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragging && (event->buttons() & Qt::LeftButton)) {
+    if (!(event->buttons() & Qt::LeftButton)) {
+        m_pressed = false;
+        m_dragging = false;
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    if (m_pressed && !m_dragging &&
+        (event->globalPos() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        m_pressed = false;
+        // The window manager moves the window when it can; the manual move
+        // serves platforms that cannot.
+        QWindow* handle = window()->windowHandle();
+        if (handle && handle->startSystemMove()) {
+            return;
+        }
+        m_dragging = true;
+    }
+    if (m_dragging) {
         window()->move(event->globalPos() - m_dragOffset);
         return;
     }
@@ -316,6 +334,7 @@ void LTitlebar::mouseMoveEvent(QMouseEvent* event)
 
 void LTitlebar::mouseReleaseEvent(QMouseEvent* event)
 {
+    m_pressed = false;
     m_dragging = false;
     QWidget::mouseReleaseEvent(event);
 }

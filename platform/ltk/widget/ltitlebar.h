@@ -14,7 +14,8 @@ class QLabel;
 // the program adds at the left, centre or right, the title in the centre
 // while no widget is placed there, then the menu button and the window
 // buttons that the window's flags allow (minimise, maximise, close). It moves
-// the window when dragged and maximises it on a double click. Its height is
+// the window once a press has been dragged past the platform's drag distance
+// and maximises it on a double click. Its height is
 // 50 pixels, 40 in the compact mode, and changes at once with the mode.
 class LTitlebar : public QWidget
 {
@@ -86,6 +87,8 @@ private:
     QPointer<QMenu> m_menu;
     bool m_menuVisible = true;
     int m_centreWidgets = 0;
+    bool m_pressed = false;
     bool m_dragging = false;
+    QPoint m_pressPos;
     QPoint m_dragOffset;
 };

@@ -4,6 +4,8 @@
 
 #include <lguiapplicationhelper.h>
 
+#include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QPainter>
 
@@ -25,10 +27,38 @@ QSize LWindowButton::sizeHint() const
     return QSize(side, side);
 }
 
+bool LWindowButton::isHovered() const
+{
+    // The widget's own under-mouse mark outlives a popup that took the
+    // pointer, or a minimise that hid the window under it: the pointer itself
+    // decides, and an open popup has it.
+    return isEnabled() && underMouse() && !QApplication::activePopupWidget() &&
+           rect().contains(mapFromGlobal(QCursor::pos()));
+}
+
+void LWindowButton::resetPointerState()
+{
+    if (isDown()) {
+        setDown(false);
+    }
+    update();
+}
+
 bool LWindowButton::event(QEvent* event)
 {
-    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) {
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
         update();
+        break;
+    case QEvent::Leave:
+    case QEvent::Hide:
+    case QEvent::WindowDeactivate:
+        // No release reaches the button once the pointer went elsewhere.
+        resetPointerState();
+        break;
+    default:
+        break;
     }
     return QAbstractButton::event(event);
 }
@@ -39,7 +69,7 @@ void LWindowButton::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool closing = m_glyph == QLatin1String("window_close");
-    const bool hover = isEnabled() && underMouse();
+    const bool hover = isHovered();
     const bool pressed = isDown();
     QColor glyphColor = palette().color(QPalette::ButtonText);
     if (hover || pressed) {

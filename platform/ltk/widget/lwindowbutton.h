@@ -16,6 +16,11 @@ public:
 
     QSize sizeHint() const override;
 
+    // Whether the button shows itself under the pointer now.
+    bool isHovered() const;
+    // Ends the hover and pressed look, e.g. once a popup the button opened closes.
+    void resetPointerState();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
