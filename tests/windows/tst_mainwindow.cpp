@@ -92,6 +92,8 @@ private slots:
     void layoutIcons();
     void layoutButtons();
     void sizeModes();
+    void deviceRowsFollowSizeMode_data();
+    void deviceRowsFollowSizeMode();
     void pageSignals();
     void settingsWindow();
     void closeReleasesOpenedDevice_data();
@@ -207,6 +209,9 @@ void TestMainWindow::step(const QString& action)
         m_window->backButton->click();
     } else if (action == "showMain") {
         emit m_window->scanWindow->signalShowMainWindow();
+    } else if (action == "backToList") {
+        emit m_window->scanWindow->signalBackToDeviceList();
+        QVERIFY(waitForDiscoveryEnd());
     } else if (action == "scanning") {
         GlobalHelper::bIsScanOver = false;
     } else {
@@ -221,20 +226,31 @@ void TestMainWindow::routing_data()
     QTest::addColumn<int>("remembered");
     QTest::addColumn<bool>("backVisible");
     QTest::addColumn<bool>("layoutVisible");
+    // Whichever tab was clicked last, the checked tab is the page's.
+    QTest::addColumn<bool>("filesChecked");
 
-    QTest::newRow("scan tab") << QStringList{"scan"} << 0 << -1 << false << false;
-    QTest::newRow("files tab") << QStringList{"files"} << 1 << -1 << false << true;
-    QTest::newRow("device opened") << QStringList{"open"} << 2 << 2 << true << false;
-    QTest::newRow("files after opening") << QStringList{"open", "files"} << 1 << 2 << false << true;
+    QTest::newRow("scan tab") << QStringList{"scan"} << 0 << -1 << false << false << false;
+    QTest::newRow("files tab") << QStringList{"files"} << 1 << -1 << false << true << true;
+    QTest::newRow("device opened") << QStringList{"open"} << 2 << 2 << true << false << false;
+    QTest::newRow("files after opening") << QStringList{"open", "files"} << 1 << 2 << false << true << true;
     QTest::newRow("files then scan return to the device")
-        << QStringList{"open", "files", "scan"} << 2 << 2 << true << false;
-    QTest::newRow("back") << QStringList{"open", "back"} << 0 << 0 << false << false;
+        << QStringList{"open", "files", "scan"} << 2 << 2 << true << false << false;
+    QTest::newRow("back") << QStringList{"open", "back"} << 0 << 0 << false << false << false;
     QTest::newRow("back, then the scan tab shows the list")
-        << QStringList{"open", "back", "scan"} << 0 << 0 << false << false;
-    QTest::newRow("show main window") << QStringList{"open", "showMain"} << 0 << 0 << false << false;
-    QTest::newRow("files after back") << QStringList{"open", "back", "files"} << 1 << 0 << false << true;
+        << QStringList{"open", "back", "scan"} << 0 << 0 << false << false << false;
+    QTest::newRow("show main window") << QStringList{"open", "showMain"} << 0 << 0 << false << false << false;
+    QTest::newRow("files after back")
+        << QStringList{"open", "back", "files"} << 1 << 0 << false << true << true;
     QTest::newRow("a running scan leaves the back button")
-        << QStringList{"scanning", "open"} << 2 << 2 << false << false;
+        << QStringList{"scanning", "open"} << 2 << 2 << false << false << false;
+    QTest::newRow("files tab, then the scan page shows the main window")
+        << QStringList{"files", "open", "showMain"} << 0 << 0 << false << false << false;
+    QTest::newRow("files tab, then the scan page goes back to the list")
+        << QStringList{"files", "open", "backToList"} << 0 << 0 << false << false << false;
+    QTest::newRow("files tab, then a device opened")
+        << QStringList{"files", "open"} << 2 << 2 << true << false << false;
+    QTest::newRow("files tab while the scan page is remembered, then show main window")
+        << QStringList{"open", "files", "showMain"} << 0 << 0 << false << false << false;
 }
 
 void TestMainWindow::routing()
@@ -244,6 +260,7 @@ void TestMainWindow::routing()
     QFETCH(int, remembered);
     QFETCH(bool, backVisible);
     QFETCH(bool, layoutVisible);
+    QFETCH(bool, filesChecked);
 
     makeWindow();
     QSignalSpy handOver(m_window.get(), &MainWindow_ZVR::signalSendDeviceInfoToScanForm);
@@ -256,6 +273,13 @@ void TestMainWindow::routing()
     QCOMPARE(m_window->iconLayoutButton->isVisible(), layoutVisible);
     QCOMPARE(m_window->listLayoutButton->isVisible(), layoutVisible);
     QCOMPARE(handOver.count(), steps.count("open"));
+    QCOMPARE(m_window->fileTabBtn->isChecked(), filesChecked);
+    QCOMPARE(m_window->scanTabBtn->isChecked(), !filesChecked);
+    // The light theme marks the checked tab with the light artwork.
+    QVERIFY(sameIcon(m_window->scanTabBtn->icon(),
+                     filesChecked ? ":/img/title_scan.svg" : ":/img/title_scan_light.svg"));
+    QVERIFY(sameIcon(m_window->fileTabBtn->icon(),
+                     filesChecked ? ":/img/title_files_light.svg" : ":/img/title_files.svg"));
 }
 
 void TestMainWindow::badge()
@@ -463,6 +487,48 @@ void TestMainWindow::sizeModes()
     QCOMPARE(m_window->backButton->size(), QSize(36, 36));
     QCOMPARE(m_window->iconLayoutButton->size(), QSize(36, 36));
     QCOMPARE(m_window->deviceManagerWindow->refreshDevice_Button->size(), QSize(44, 44));
+    DeviceManagerForm_ZVR::DeviceMode = 0;
+}
+
+void TestMainWindow::deviceRowsFollowSizeMode_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("buttonHeight");
+    QTest::newRow("compact, resized, normal") << QStringList{"compact", "resize", "normal"} << 36;
+    QTest::newRow("compact, normal") << QStringList{"compact", "normal"} << 36;
+    QTest::newRow("normal to compact without a resize") << QStringList{"compact"} << 24;
+    QTest::newRow("compact, normal, compact") << QStringList{"compact", "resize", "normal", "compact"} << 24;
+}
+
+void TestMainWindow::deviceRowsFollowSizeMode()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, buttonHeight);
+    makeWindow();
+    // Stored after the window's own discovery, which writes the store afresh.
+    const QString path = storePath();
+    for (const QString& group : {QString("device0"), QString("device1")}) {
+        DeviceInfoHelper::writeValue(path, group, "type", "0");
+        DeviceInfoHelper::writeValue(path, group, "name", "test:" + group.right(1));
+        DeviceInfoHelper::writeValue(path, group, "model", "frontend-tester");
+        DeviceInfoHelper::writeValue(path, group, "status", "0");
+    }
+    for (const QString& s : steps) {
+        if (s == "resize") {
+            m_window->resize(m_window->size() + QSize(20, 20));
+        } else {
+            LGuiApplicationHelper::instance()->setSizeMode(
+                s == "compact" ? LGuiApplicationHelper::CompactMode : LGuiApplicationHelper::NormalMode);
+        }
+        QApplication::processEvents();
+    }
+    // The rows built now take the mode shown now.
+    m_window->deviceManagerWindow->slotGetDeviceList();
+    const QVector<QPushButton*> buttons = m_window->deviceManagerWindow->scanButtons();
+    QCOMPARE(buttons.size(), 2);
+    for (QPushButton* b : buttons) {
+        QCOMPARE(b->size(), QSize(140, buttonHeight));
+    }
     DeviceManagerForm_ZVR::DeviceMode = 0;
 }
 

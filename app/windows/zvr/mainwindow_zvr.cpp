@@ -314,6 +314,7 @@ void MainWindow_ZVR::slotShowPage(int pageIndex, bool isBackBtnClicked)
     if (isBackBtnClicked) {
         prePageIndex = pageIndex;
     }
+    showTabOf(shown);
     const bool files = shown == FilePage;
     fileListWindow->setPicThreadState(files);
     iconLayoutButton->setVisible(files);
@@ -341,6 +342,18 @@ void MainWindow_ZVR::setTabIcons()
     } else {
         scanTabBtn->setIcon(QIcon(QStringLiteral(":/img/title_scan.svg")));
         fileTabBtn->setIcon(QIcon(filesLight));
+    }
+}
+
+void MainWindow_ZVR::showTabOf(int page)
+{
+    // Whoever asked for the page, the checked tab and its artwork name it.
+    const bool files = page == FilePage;
+    scanTabBtn->setChecked(!files);
+    fileTabBtn->setChecked(files);
+    if (bClickedScanBtnTitle == files) {
+        bClickedScanBtnTitle = !files;
+        setTabIcons();
     }
 }
 
@@ -505,6 +518,8 @@ void MainWindow_ZVR::SizeMode(int mode)
     SizeNowtitlebar = titlebar()->size();
     nMode = mode == 0 ? 0 : 1;
     ScanForm_ZVR::ScanFormZVRMode = nMode;
+    // Rows the device list builds later take the mode shown now, in both directions.
+    DeviceManagerForm_ZVR::DeviceMode = nMode;
 }
 
 void MainWindow_ZVR::slotSizeModeChanged()

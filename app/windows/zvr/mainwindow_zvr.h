@@ -131,6 +131,7 @@ private:
     QString listLayoutIcon() const;
     void applyView(bool listView);
     void setTabIcons();
+    void showTabOf(int page);
     void applySizes(bool compact);
     // Ends every background job; the window waits for their threads.
     void stopJobs();
