@@ -67,6 +67,14 @@ void TableItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const bool selected = (option.state & QStyle::State_Selected) && option.showDecorationSelected;
 
     painter->setPen(Qt::NoPen);
+    // On its own viewport the view has already filled the row with square
+    // bars (its alternate rows, its selection); the cell gets the view's
+    // background back first, so that the rounded ends show as drawn here.
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        view && painter->device() == view->viewport()) {
+        const QWidget* viewport = view->viewport();
+        painter->fillRect(option.rect, viewport->palette().brush(viewport->backgroundRole()));
+    }
     painter->fillPath(cellShape(option.rect, column, lastColumn),
                       index.row() % 2 == 1 ? QBrush(baseFill) : QBrush(Qt::transparent));
     if (selected) {

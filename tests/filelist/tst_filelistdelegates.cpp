@@ -306,6 +306,40 @@ private slots:
         QCOMPARE(render(0, 0, QStyle::State_Enabled).pixelColor(33, 18), QColor(Qt::red));
     }
 
+    void shownTableRowsHaveRoundedEnds()
+    {
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+            addRow(QLatin1String(name), Qt::red);
+        }
+        // The detail view as the page sets it up: rows selected whole, zebra rows.
+        QTableView view;
+        view.setSelectionBehavior(QAbstractItemView::SelectRows);
+        view.setShowGrid(false);
+        view.setAlternatingRowColors(true);
+        view.setModel(proxy.get());
+        view.setItemDelegate(new TableItemDelegate(&view));
+        view.resize(600, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.selectRow(0);
+        const QImage shot = view.viewport()->grab().toImage();
+        const QColor background = view.viewport()->palette().color(view.viewport()->backgroundRole());
+        const QColor highlight = view.palette().color(QPalette::Highlight);
+        for (int row : {0, 1}) {
+            const QRect first = view.visualRect(proxy->index(row, 0));
+            const QRect last = view.visualRect(proxy->index(row, 3));
+            // Outside the rounded ends the view's own background shows, not a square bar.
+            QCOMPARE(shot.pixelColor(first.left() + 2, first.center().y()), background);
+            QCOMPARE(shot.pixelColor(first.left() + 11, first.top()), background);
+            QCOMPARE(shot.pixelColor(last.right() - 2, last.center().y()), background);
+            QCOMPARE(shot.pixelColor(last.right() - 11, last.top()), background);
+            if (row == 0) {
+                QCOMPARE(shot.pixelColor(first.right() - 2, first.top() + 2), highlight);
+                QCOMPARE(shot.pixelColor(last.left() + 2, last.top() + 2), highlight);
+            }
+        }
+    }
+
     void everyResourcePathResolves_data()
     {
         QTest::addColumn<QString>("path");
