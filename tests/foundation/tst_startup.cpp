@@ -112,6 +112,49 @@ private slots:
             "QObject", "Paginor is a scanner management tool that supports a variety of scanning devices.");
         QVERIFY2(text.contains(expected), qPrintable(text));
     }
+
+    // Texts a user meets that come from the toolkit layer or are tool tips:
+    // each has its translation in every shipped Chinese language.
+    void shownTextsAreTranslated_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("source");
+        const QList<QPair<QString, QString>> texts = {
+            {"LFileIconProvider", "OFD document"},
+            {"LFileIconProvider", "Folder"},
+            {"LFileIconProvider", "File"},
+            {"LFileIconProvider", "%1 file"},
+            {"LTitlebar", "Menu"},
+            {"LTitlebar", "Minimize"},
+            {"LTitlebar", "Maximize"},
+            {"LTitlebar", "Restore"},
+            {"LTitlebar", "Close"},
+            {"ScanForm_ZVR", "Fit"},
+            {"ScanForm_ZVR", "Zoom in"},
+            {"ScanForm_ZVR", "Zoom out"},
+            {"ScanForm_ZVR", "Rotate left"},
+            {"ScanForm_ZVR", "Rotate right"},
+            {"ScanForm_ZVR", "Crop"},
+        };
+        for (const char* file : {"paginorts_zh_CN.qm", "paginorts_zh_HK.qm", "paginorts_zh_TW.qm"}) {
+            for (const auto& text : texts) {
+                QTest::addRow("%s %s %s", file, qPrintable(text.first), qPrintable(text.second))
+                    << file << text.first << text.second;
+            }
+        }
+    }
+
+    void shownTextsAreTranslated()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, context);
+        QFETCH(QString, source);
+        QTranslator translator;
+        QVERIFY(translator.load(binDir() + QStringLiteral("/translations/") + file));
+        const QString text = translator.translate(qPrintable(context), qPrintable(source));
+        QVERIFY2(!text.isEmpty() && text != source, qPrintable(text));
+    }
 };
 
 QTEST_MAIN(TestStartup)

@@ -122,6 +122,7 @@ private slots:
     void themes_data();
     void themes();
     void captureButtonFollowsTheAccent();
+    void previewToolsNameThemselves();
 
     void refusesADeviceThatIsNotIdle();
     void cameraFormats_data();
@@ -363,6 +364,21 @@ void TestScanForm::captureButtonFollowsTheAccent()
     QVERIFY(sheet.contains("QPushButton:hover{background-color:" + hover.name() + ";}"));
     QVERIFY(sheet.contains("QPushButton:pressed{background-color:" + pressed.name() + ";}"));
     QVERIFY(sheet.startsWith("QPushButton{border-radius:18px;padding:2px 4px;"));
+}
+
+void TestScanForm::previewToolsNameThemselves()
+{
+    const QList<QPair<LToolButton*, QString>> tools = {
+        {page().oneToOneBtn, "Fit"},
+        {page().zoomInBtn, "Zoom in"},
+        {page().zoomOutBtn, "Zoom out"},
+        {page().rotateLeftBtn, "Rotate left"},
+        {page().rotateRightBtn, "Rotate right"},
+        {page().cropCutBtn, "Crop"},
+    };
+    for (const auto& tool : tools) {
+        QCOMPARE(tool.first->toolTip(), tool.second);
+    }
 }
 
 void TestScanForm::refusesADeviceThatIsNotIdle()

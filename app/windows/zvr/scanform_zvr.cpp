@@ -250,6 +250,12 @@ void ScanForm_ZVR::initUI()
     rotateLeftBtn = makeTool(QStringLiteral("rotateLeftBtn"));
     rotateRightBtn = makeTool(QStringLiteral("rotateRightBtn"));
     cropCutBtn = makeTool(QStringLiteral("cropCutBtn"));
+    oneToOneBtn->setToolTip(tr("Fit"));
+    zoomInBtn->setToolTip(tr("Zoom in"));
+    zoomOutBtn->setToolTip(tr("Zoom out"));
+    rotateLeftBtn->setToolTip(tr("Rotate left"));
+    rotateRightBtn->setToolTip(tr("Rotate right"));
+    cropCutBtn->setToolTip(tr("Crop"));
     toolBarHLayout->addWidget(oneToOneBtn);
     toolBarHLayout->addSpacing(10);
     toolBarHLayout->addWidget(zoomInBtn);
