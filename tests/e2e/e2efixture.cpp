@@ -31,6 +31,7 @@
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QTranslator>
 #include <QWindow>
 #include <QtTest>
 
@@ -68,6 +69,14 @@ int run(int argc, char** argv, QObject* suite)
     app.setApplicationName(QStringLiteral("org.lumetra.scanner"));
     app.setProductName(QObject::tr("Paginor"));
     app.setApplicationDisplayName(QString());
+    // The program's translation for the system's language, as main() loads it,
+    // so that the screens can be looked at in every shipped language.
+    QTranslator translator;
+    const QString translation = GlobalHelper::translationFileForLocale(QLocale().name());
+    if (!translation.isEmpty() &&
+        translator.load(QCoreApplication::applicationDirPath() + QLatin1Char('/') + translation)) {
+        app.installTranslator(&translator);
+    }
     return QTest::qExec(suite, argc, argv);
 }
 
