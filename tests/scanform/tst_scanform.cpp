@@ -31,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "testwait.h"
+
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -123,6 +125,8 @@ private slots:
     void themes();
     void captureButtonFollowsTheAccent();
     void previewToolsNameThemselves();
+    void toolBandNeverOverlaps_data();
+    void toolBandNeverOverlaps();
 
     void refusesADeviceThatIsNotIdle();
     void cameraFormats_data();
@@ -378,6 +382,55 @@ void TestScanForm::previewToolsNameThemselves()
     };
     for (const auto& tool : tools) {
         QCOMPARE(tool.first->toolTip(), tool.second);
+    }
+}
+
+void TestScanForm::toolBandNeverOverlaps_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("mode");
+    for (const int width : {686, 768, 800, 891, 1366}) {
+        for (const int mode : {0, 1}) {
+            QTest::addRow("%d %s", width, mode ? "compact" : "normal") << width << mode;
+        }
+    }
+}
+
+void TestScanForm::toolBandNeverOverlaps()
+{
+    QFETCH(int, width);
+    QFETCH(int, mode);
+    openCamera(writeParameterFile(config("cam"), cameraBase()));
+    page().SizeMode(mode);
+    // The page spans the main window, which can be as narrow as this.
+    page().resize(width, 450);
+    QApplication::processEvents();
+    const QList<QWidget*> controls = {page().oneToOneBtn,   page().zoomInBtn,      page().zoomOutBtn,
+                                      page().rotateLeftBtn, page().rotateRightBtn, page().cropCutBtn,
+                                      page().scan_CameraBtn};
+    const QRect visible(0, 0, width, page().height());
+    QList<QRect> rects;
+    for (QWidget* w : controls) {
+        QVERIFY(w->isVisible());
+        const QRect r(w->mapTo(&page(), QPoint(0, 0)), w->size());
+        QVERIFY2(visible.contains(r), qPrintable(w->objectName() + " lies beyond the page"));
+        // Not cut by the bar it sits in either.
+        for (QWidget* holder = w->parentWidget(); holder && holder != &page();
+             holder = holder->parentWidget()) {
+            const QRect inPage(holder->mapTo(&page(), QPoint(0, 0)), holder->size());
+            QVERIFY2(inPage.contains(r), qPrintable(w->objectName() + " is cut by its holder"));
+        }
+        rects << r;
+    }
+    for (int i = 0; i < rects.size(); ++i) {
+        for (int j = i + 1; j < rects.size(); ++j) {
+            QVERIFY2(!rects.at(i).intersects(rects.at(j)),
+                     qPrintable(controls.at(i)->objectName() + " covers " + controls.at(j)->objectName()));
+        }
+    }
+    // Where the page has room the bar keeps its full width.
+    if (width >= 1366) {
+        QCOMPARE(page().toolBarWidget->width(), mode ? 374 : 390);
     }
 }
 

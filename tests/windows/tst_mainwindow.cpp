@@ -17,11 +17,15 @@
 #include <lsysinfo.h>
 #include <ltitlebar.h>
 #include <ltoolbutton.h>
+#include <lwindowbutton.h>
 
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QtTest>
+
+#include "testwait.h"
 
 #include <memory>
 
@@ -92,6 +96,8 @@ private slots:
     void layoutIcons();
     void layoutButtons();
     void sizeModes();
+    void titlebarControlsNeverOverlap_data();
+    void titlebarControlsNeverOverlap();
     void deviceRowsFollowSizeMode_data();
     void deviceRowsFollowSizeMode();
     void pageSignals();
@@ -488,6 +494,88 @@ void TestMainWindow::sizeModes()
     QCOMPARE(m_window->iconLayoutButton->size(), QSize(36, 36));
     QCOMPARE(m_window->deviceManagerWindow->refreshDevice_Button->size(), QSize(44, 44));
     DeviceManagerForm_ZVR::DeviceMode = 0;
+}
+
+void TestMainWindow::titlebarControlsNeverOverlap_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("compact");
+    QTest::addColumn<QString>("page");
+    for (const int width : {686, 768, 800, 891, 1366}) {
+        for (const bool compact : {false, true}) {
+            for (const char* page : {"files", "scan"}) {
+                QTest::addRow("%d %s %s", width, compact ? "compact" : "normal", page)
+                    << width << compact << QString(page);
+            }
+        }
+    }
+}
+
+void TestMainWindow::titlebarControlsNeverOverlap()
+{
+    QFETCH(int, width);
+    QFETCH(bool, compact);
+    QFETCH(QString, page);
+    makeWindow();
+    // The smallest window the size rule gives is 686 wide (a 1024 x 600 screen).
+    m_window->setMinimumSize(686, 500);
+    m_window->resize(width, 500);
+    LGuiApplicationHelper::instance()->setSizeMode(compact ? LGuiApplicationHelper::CompactMode
+                                                           : LGuiApplicationHelper::NormalMode);
+    if (page == "files") {
+        step("files");
+    } else {
+        step("open");
+    }
+    m_window->slotShowBubblelTip(true, 3);
+    LTitlebar* bar = m_window->titlebar();
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->width(), width, PAGINOR_GUARD_MS);
+    QApplication::processEvents();
+
+    QList<QWidget*> controls = {m_window->scanTabBtn,       m_window->fileTabBtn,       m_window->backButton,
+                                m_window->iconLayoutButton, m_window->listLayoutButton, m_window->tipButton};
+    for (LWindowButton* b : bar->findChildren<LWindowButton*>()) {
+        controls << b;
+    }
+    for (QLabel* label : bar->findChildren<QLabel*>()) {
+        if (!label->pixmap(Qt::ReturnByValue).isNull() || !label->text().isEmpty()) {
+            controls << label;
+        }
+    }
+    QList<QPair<QWidget*, QRect>> shown;
+    for (QWidget* w : qAsConst(controls)) {
+        if (!w->isVisible()) {
+            continue;
+        }
+        const QRect r(w->mapTo(bar, QPoint(0, 0)), w->size());
+        const QString name =
+            w->metaObject()->className() + QStringLiteral(" ") + w->toolTip() + QStringLiteral(" ") +
+            (qobject_cast<QAbstractButton*>(w) ? qobject_cast<QAbstractButton*>(w)->text() : QString());
+        // Whole: inside the bar and not cut by any widget it sits in.
+        QVERIFY2(bar->rect().contains(r), qPrintable(name));
+        for (QWidget* holder = w->parentWidget(); holder && holder != bar; holder = holder->parentWidget()) {
+            const QRect inBar(holder->mapTo(bar, QPoint(0, 0)), holder->size());
+            QVERIFY2(inBar.contains(r), qPrintable(name + " is cut by its holder"));
+        }
+        shown.append({w, r});
+    }
+    QVERIFY(shown.size() >= 7);
+    for (int i = 0; i < shown.size(); ++i) {
+        for (int j = i + 1; j < shown.size(); ++j) {
+            QWidget* a = shown.at(i).first;
+            QWidget* b = shown.at(j).first;
+            // The badge rides on the tabs' corner on purpose.
+            const bool badgeOnTabs = (a == m_window->tipButton || b == m_window->tipButton) &&
+                                     (a == m_window->fileTabBtn || b == m_window->fileTabBtn ||
+                                      a == m_window->scanTabBtn || b == m_window->scanTabBtn);
+            if (badgeOnTabs) {
+                continue;
+            }
+            QVERIFY2(!shown.at(i).second.intersects(shown.at(j).second),
+                     qPrintable(QStringLiteral("%1 and %2")
+                                    .arg(a->metaObject()->className(), b->metaObject()->className())));
+        }
+    }
 }
 
 void TestMainWindow::deviceRowsFollowSizeMode_data()

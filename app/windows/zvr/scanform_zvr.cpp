@@ -104,6 +104,44 @@ void fitControl(QWidget* control)
     control->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+// The camera tool bar: its buttons, 16 pixels apart within a group of tools
+// and wider apart between groups, fill the bar's full width where the page has
+// room; on a narrow page the gaps give way first, so that the bar and the
+// capture button beside it never cover each other.
+constexpr int kToolGap = 16;
+constexpr int kToolBarMargin = 10;
+
+void fitToolBar(QWidget* bar, QHBoxLayout* layout, bool compact)
+{
+    const QSize size = compact ? QSize(374, 54) : QSize(390, 70);
+    const int tool = compact ? 24 : 40;
+    int tools = 0;
+    int smallGaps = 0;
+    int groupGaps = 0;
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QSpacerItem* gap = layout->itemAt(i)->spacerItem()) {
+            ++(gap->sizePolicy().horizontalPolicy() == QSizePolicy::Expanding ? groupGaps : smallGaps);
+        } else {
+            ++tools;
+        }
+    }
+    const int free = size.width() - 2 * kToolBarMargin - tools * tool - smallGaps * kToolGap;
+    const int groupGap = groupGaps > 0 ? std::max(kToolGap, free / groupGaps) : 0;
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QSpacerItem* gap = layout->itemAt(i)->spacerItem()) {
+            const QSizePolicy::Policy policy = gap->sizePolicy().horizontalPolicy();
+            gap->changeSize(policy == QSizePolicy::Expanding ? groupGap : kToolGap, 0, policy,
+                            QSizePolicy::Minimum);
+        }
+    }
+    layout->invalidate();
+    bar->setFixedHeight(size.height());
+    bar->setMinimumWidth(0);
+    bar->setMaximumWidth(size.width());
+    // At once, as a fixed size would be; the page's layout narrows it if it must.
+    bar->resize(size);
+}
+
 void setFixedRowSize(QWidget* row, int height)
 {
     if (row) {
@@ -232,9 +270,9 @@ void ScanForm_ZVR::initUI()
     toolBarWidget = new LFloatingWidget(bar);
     toolBarWidget->setBlurBackgroundEnabled(false);
     toolBarWidget->setFocusPolicy(Qt::NoFocus);
-    toolBarWidget->setFixedSize(390, 70);
     toolBarHLayout = new QHBoxLayout(toolBarWidget);
-    toolBarHLayout->setContentsMargins(10, 0, 10, 0);
+    toolBarHLayout->setContentsMargins(kToolBarMargin, 0, kToolBarMargin, 0);
+    toolBarHLayout->setSpacing(0);
     auto makeTool = [this](const QString& name) {
         auto* button = new LToolButton(toolBarWidget);
         button->setObjectName(name);
@@ -256,17 +294,21 @@ void ScanForm_ZVR::initUI()
     rotateLeftBtn->setToolTip(tr("Rotate left"));
     rotateRightBtn->setToolTip(tr("Rotate right"));
     cropCutBtn->setToolTip(tr("Crop"));
+    auto addGap = [this](QSizePolicy::Policy policy) {
+        toolBarHLayout->addSpacerItem(new QSpacerItem(0, 0, policy, QSizePolicy::Minimum));
+    };
     toolBarHLayout->addWidget(oneToOneBtn);
-    toolBarHLayout->addSpacing(10);
+    addGap(QSizePolicy::Preferred);
     toolBarHLayout->addWidget(zoomInBtn);
-    toolBarHLayout->addSpacing(10);
+    addGap(QSizePolicy::Preferred);
     toolBarHLayout->addWidget(zoomOutBtn);
-    toolBarHLayout->addStretch();
+    addGap(QSizePolicy::Expanding);
     toolBarHLayout->addWidget(rotateLeftBtn);
-    toolBarHLayout->addSpacing(10);
+    addGap(QSizePolicy::Preferred);
     toolBarHLayout->addWidget(rotateRightBtn);
-    toolBarHLayout->addStretch();
+    addGap(QSizePolicy::Expanding);
     toolBarHLayout->addWidget(cropCutBtn);
+    fitToolBar(toolBarWidget, toolBarHLayout, false);
 
     scan_CameraBtn = new LSuggestButton(bar);
     scan_CameraBtn->setFocusPolicy(Qt::NoFocus);
@@ -400,7 +442,7 @@ void ScanForm_ZVR::applySizes(bool compact)
     }
     scan_ScannerBtn->setFixedSize(300, compact ? 24 : 36);
     scan_CameraBtn->setFixedSize(compact ? QSize(60, 44) : QSize(80, 60));
-    toolBarWidget->setFixedSize(compact ? QSize(374, 54) : QSize(390, 70));
+    fitToolBar(toolBarWidget, toolBarHLayout, compact);
     tabBox->setFixedSize(200, compact ? 24 : 36);
     if (!compact) {
         for (LButtonBoxButton* tab : {basicScanTabBtn, barcodeScanTabBtn, idCardScanTabBtn, ocrScanTabBtn}) {

@@ -25,6 +25,16 @@ QHBoxLayout* areaLayout(QWidget* area)
     return layout;
 }
 
+bool hasVisibleChild(QLayout* layout)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QWidget* widget = layout->itemAt(i)->widget(); widget && !widget->isHidden()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Qt::Alignment verticalPart(Qt::Alignment alignment)
 {
     const Qt::Alignment vertical = alignment & Qt::AlignVertical_Mask;
@@ -206,19 +216,29 @@ void LTitlebar::updateTitle()
 void LTitlebar::placeCentre()
 {
     // The centre area is centred on the whole bar, not between the left and
-    // right areas, and gives way to them when space runs short.
+    // right areas. When that would put it under one of them, it moves aside
+    // as far as the room between them allows, and is cut only when even that
+    // room is too narrow.
     const QSize hint = m_centreArea->sizeHint();
-    const int leftEdge = m_leftArea->geometry().right() + 8;
+    int leftEdge = 8;
+    for (QWidget* w : {static_cast<QWidget*>(m_iconLabel), m_leftArea}) {
+        if (w->isVisible() && w->width() > 0 && (w != m_leftArea || hasVisibleChild(m_leftLayout))) {
+            leftEdge = qMax(leftEdge, w->geometry().right() + 1 + 8);
+        }
+    }
     int rightEdge = width() - 8;
     for (QWidget* w : {static_cast<QWidget*>(m_rightArea), static_cast<QWidget*>(m_menuButton),
                        static_cast<QWidget*>(m_minButton), static_cast<QWidget*>(m_maxButton),
                        static_cast<QWidget*>(m_closeButton)}) {
-        if (w->isVisible() && w->width() > 0 && (w != m_rightArea || m_rightLayout->count() > 0)) {
+        if (w->isVisible() && w->width() > 0 && (w != m_rightArea || hasVisibleChild(m_rightLayout))) {
             rightEdge = qMin(rightEdge, w->x() - 8);
         }
     }
     int w = hint.width();
     int x = (width() - w) / 2;
+    if (x + w > rightEdge) {
+        x = rightEdge - w;
+    }
     if (x < leftEdge) {
         x = leftEdge;
     }
