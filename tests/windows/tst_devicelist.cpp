@@ -70,6 +70,7 @@ private slots:
     void rows();
     void rowsInStoreOrder();
     void scanClickWritesDefault();
+    void recentIsTheOpenedOfOneModel();
     void heldClickOpensItsDevice();
     void heldClickOfADeviceGone();
     void refresh();
@@ -94,6 +95,12 @@ void TestDeviceList::emptyStore()
 {
     DeviceManagerForm_ZVR page;
     QCOMPARE(page.currentPage(), int(DeviceManagerForm_ZVR::DetectingPage));
+    // The first discovery rebuilds the list from the store as it starts: an
+    // empty store is not yet an answer.
+    GlobalHelper::bGetDeviceThreadIsEnd = false;
+    page.slotGetDeviceList();
+    QCOMPARE(page.currentPage(), int(DeviceManagerForm_ZVR::DetectingPage));
+    GlobalHelper::bGetDeviceThreadIsEnd = true;
     page.slotGetDeviceList();
     QCOMPARE(page.currentPage(), int(DeviceManagerForm_ZVR::NoDevicePage));
     QVERIFY(page.scanButtons().isEmpty());
@@ -107,7 +114,8 @@ void TestDeviceList::rows_data()
     QTest::addColumn<QString>("model");
     QTest::addColumn<QString>("devType");
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("defaultModel"); // empty: no default recorded
+    QTest::addColumn<QString>("defaultName"); // with defaultModel empty: no default recorded
+    QTest::addColumn<QString>("defaultModel");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<bool>("enabled");
 
@@ -115,51 +123,64 @@ void TestDeviceList::rows_data()
         << 0 << "test:0"
         << "Acme"
         << "S1"
-        << "flatbed scanner" << 0 << "X" << QStringList{"flatbed scanner", "Model:Acme S1", "Status:Idle"}
-        << true;
+        << "flatbed scanner" << 0 << ""
+        << "X" << QStringList{"flatbed scanner", "Model:Acme S1", "Status:Idle"} << true;
     QTest::newRow("scanner without type shows its name")
         << 0 << "test:0"
         << "Acme"
         << "S1"
-        << "" << 0 << "X" << QStringList{"test:0", "Model:Acme S1", "Status:Idle"} << true;
+        << "" << 0 << ""
+        << "X" << QStringList{"test:0", "Model:Acme S1", "Status:Idle"} << true;
     QTest::newRow("camera shows its name")
         << 1 << "Capture 1"
         << ""
         << "Virtual camera"
-        << "ignored" << 0 << "X" << QStringList{"Capture 1", "Model: Virtual camera", "Status:Idle"} << true;
+        << "ignored" << 0 << ""
+        << "X" << QStringList{"Capture 1", "Model: Virtual camera", "Status:Idle"} << true;
     QTest::newRow("no vendor") << 0 << "n"
                                << ""
                                << "S1"
-                               << "t" << 0 << "X" << QStringList{"t", "Model: S1", "Status:Idle"} << true;
+                               << "t" << 0 << ""
+                               << "X" << QStringList{"t", "Model: S1", "Status:Idle"} << true;
     QTest::newRow("busy") << 0 << "n"
                           << "A"
                           << "S1"
-                          << "t" << 1 << "X" << QStringList{"t", "Model:A S1", "Status:Busy"} << false;
+                          << "t" << 1 << ""
+                          << "X" << QStringList{"t", "Model:A S1", "Status:Busy"} << false;
     QTest::newRow("not found") << 0 << "n"
                                << "A"
                                << "S1"
-                               << "t" << 2 << "X" << QStringList{"t", "Model:A S1", "Status:Disconnected"}
-                               << false;
+                               << "t" << 2 << ""
+                               << "X" << QStringList{"t", "Model:A S1", "Status:Disconnected"} << false;
     QTest::newRow("any other status")
         << 0 << "n"
         << "A"
         << "S1"
-        << "t" << 7 << "X" << QStringList{"t", "Model:A S1", "Status:Disconnected"} << false;
+        << "t" << 7 << ""
+        << "X" << QStringList{"t", "Model:A S1", "Status:Disconnected"} << false;
     QTest::newRow("recent") << 0 << "n"
                             << "A"
                             << "S1"
-                            << "t" << 0 << "S1" << QStringList{"t", "Model:A S1", "Status: Idle (Recent)"}
-                            << true;
+                            << "t" << 0 << "n"
+                            << "S1" << QStringList{"t", "Model:A S1", "Status: Idle (Recent)"} << true;
     QTest::newRow("recent is case-sensitive")
         << 0 << "n"
         << "A"
         << "S1"
-        << "t" << 0 << "s1" << QStringList{"t", "Model:A S1", "Status:Idle"} << true;
+        << "t" << 0 << "n"
+        << "s1" << QStringList{"t", "Model:A S1", "Status:Idle"} << true;
+    QTest::newRow("same model, another device")
+        << 0 << "n"
+        << "A"
+        << "S1"
+        << "t" << 0 << "m"
+        << "S1" << QStringList{"t", "Model:A S1", "Status:Idle"} << true;
     QTest::newRow("empty model, no default")
         << 0 << "n"
         << "A"
         << ""
-        << "t" << 2 << "" << QStringList{"t", "Model:A ", "Status: Disconnected (Recent)"} << false;
+        << "t" << 2 << ""
+        << "" << QStringList{"t", "Model:A ", "Status:Disconnected"} << false;
 }
 
 void TestDeviceList::rows()
@@ -170,13 +191,16 @@ void TestDeviceList::rows()
     QFETCH(QString, model);
     QFETCH(QString, devType);
     QFETCH(int, status);
+    QFETCH(QString, defaultName);
     QFETCH(QString, defaultModel);
     QFETCH(QStringList, lines);
     QFETCH(bool, enabled);
 
     store({"device0", type, name, vendor, model, devType, status});
-    if (!defaultModel.isEmpty()) {
+    if (!defaultName.isEmpty() || !defaultModel.isEmpty()) {
+        DeviceInfoHelper::writeValue(storePath(), "default", "name", defaultName);
         DeviceInfoHelper::writeValue(storePath(), "default", "model", defaultModel);
+        DeviceInfoHelper::writeValue(storePath(), "default", "type", QString::number(type));
     }
     DeviceManagerForm_ZVR page;
     page.slotGetDeviceList();
@@ -236,6 +260,20 @@ void TestDeviceList::scanClickWritesDefault()
     QCOMPARE(DeviceInfoHelper::readValue(storePath(), "default", "index"), QString("0"));
     QCOMPARE(DeviceInfoHelper::readValue(storePath(), "default", "status"), QString("0"));
     QVERIFY(page.heldDeviceGroup().isEmpty());
+}
+
+void TestDeviceList::recentIsTheOpenedOfOneModel()
+{
+    store({"device0", 0, "test:0", "Acme", "S1", "flatbed", 0});
+    store({"device1", 0, "test:1", "Acme", "S1", "flatbed", 0});
+    DeviceManagerForm_ZVR page;
+    page.slotGetDeviceList();
+    page.scanButtons().at(1)->click();
+    page.slotGetDeviceList();
+    const QList<QStringList> rows = rowTexts(page);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0).last(), QString("Status:Idle"));
+    QCOMPARE(rows.at(1).last(), QString("Status: Idle (Recent)"));
 }
 
 void TestDeviceList::heldClickOpensItsDevice()

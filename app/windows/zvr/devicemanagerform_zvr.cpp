@@ -171,7 +171,9 @@ void DeviceManagerForm_ZVR::slotGetDeviceList()
     const QList<DeviceInfoData> devices = DeviceInfoHelper::getDeviceListInfo();
     qCWarning(lcDeviceList) << "获取到的设备数量：" << devices.size();
     if (devices.isEmpty()) {
-        mainSLayout->setCurrentIndex(NoDevicePage);
+        // An empty store during a discovery means nothing is known yet, not
+        // that nothing is there: the page says so only once the discovery has reported.
+        mainSLayout->setCurrentIndex(GlobalHelper::bGetDeviceThreadIsEnd ? NoDevicePage : DetectingPage);
         return;
     }
     mainSLayout->setCurrentIndex(DeviceListPage);
@@ -179,7 +181,7 @@ void DeviceManagerForm_ZVR::slotGetDeviceList()
     for (int i = 0; i < devices.size(); ++i) {
         const DeviceInfoData& d = devices.at(i);
         const QString title = d.type == 0 && !d.devType.isEmpty() ? d.devType : d.name;
-        addDeviceItem(d.type, title, d.vendor, d.model, d.status, i);
+        addDeviceItem(d.type, title, d.vendor, d.model, d.status, i, isRecentDevice(d));
     }
     deviceListVLayout->addStretch();
     setCtrlStyle();
@@ -205,8 +207,20 @@ void DeviceManagerForm_ZVR::slotGetDeviceList()
     openDevice(devices.at(row));
 }
 
+bool DeviceManagerForm_ZVR::isRecentDevice(const DeviceInfoData& device)
+{
+    // The model alone is shared by every scanner of a kind: the device opened
+    // last is the one of that name and type.
+    const QString store = DeviceInfoHelper::getDeviceListInfoFilePath();
+    const QString name = DeviceInfoHelper::readValue(store, kDefaultGroup, QStringLiteral("name"));
+    const QString type = DeviceInfoHelper::readValue(store, kDefaultGroup, QStringLiteral("type"));
+    const QString model = DeviceInfoHelper::readValue(store, kDefaultGroup, QStringLiteral("model"));
+    return !name.isEmpty() && device.name == name && type == QString::number(device.type) &&
+           device.model == model;
+}
+
 void DeviceManagerForm_ZVR::addDeviceItem(int type, const QString& name, const QString& vendor,
-                                          const QString& model, int status, int number)
+                                          const QString& model, int status, int number, bool recent)
 {
     auto* row = new QGroupBox;
     row->setTitle(QString());
@@ -232,9 +246,7 @@ void DeviceManagerForm_ZVR::addDeviceItem(int type, const QString& name, const Q
     addTextLine(column, QStringLiteral("%1%2 %3").arg(tr("Model:"), vendor, model), LFontSizeManager::T7,
                 true);
     QString statusText = status == 0 ? tr("Idle") : status == 1 ? tr("Busy") : tr("Disconnected");
-    const QString defaultModel = DeviceInfoHelper::readValue(DeviceInfoHelper::getDeviceListInfoFilePath(),
-                                                             kDefaultGroup, QStringLiteral("model"));
-    if (model == defaultModel) {
+    if (recent) {
         statusText = QStringLiteral(" %1 %2").arg(statusText, tr("(Recent)"));
     }
     addTextLine(column, QStringLiteral("%1%2").arg(tr("Status:"), statusText), LFontSizeManager::T7, false);

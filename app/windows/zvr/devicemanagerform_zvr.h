@@ -69,7 +69,9 @@ private:
     QWidget* initNODeviceUI();
     QWidget* initDeviceInfoUI();
     void addDeviceItem(int type, const QString& name, const QString& vendor, const QString& model, int status,
-                       int number);
+                       int number, bool recent);
+    // Whether the store's "default" group names this device: the one opened last.
+    static bool isRecentDevice(const DeviceInfoData& device);
     void clearRows();
     void setCtrlStyle();
     bool isDarkType() const;
