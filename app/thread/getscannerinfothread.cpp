@@ -322,9 +322,19 @@ int GetScannerInfoThread::doScanReceiveCB(const unsigned char* const_data, int n
     GetScannerInfoThread* worker = g_doScanThread;
     if (worker && worker->m_pageHandOff) {
         worker->m_pageHandOff->submit(const_data, nSize, w, h, nBpp, nDPI);
+        if (worker->m_bStopAfterPage) {
+            // On the worker's own thread, from inside the scan: the feeder
+            // stops before its next sheet.
+            CancelScan(worker->currentDeviceInfoData.index);
+        }
         return 0;
     }
     return processImage(const_data, nSize, w, h, nBpp, nDPI);
+}
+
+void GetScannerInfoThread::stopAfterPage()
+{
+    m_bStopAfterPage = true;
 }
 
 QString GetScannerInfoThread::statusText(int nStatus)
@@ -372,8 +382,9 @@ int GetScannerInfoThread::doScanStatuCB(int nStatus)
         if (worker->m_pageHandOff) {
             worker->m_pageHandOff->finish();
         }
-        // The worker's own cancel after a failed save: that failure was told.
-        if (nStatus == STATUS_CANCELLED && worker->m_bStoppedBySaveFailure) {
+        // The worker's own cancel after a failed save (that failure was
+        // told) or after the page asked for.
+        if (nStatus == STATUS_CANCELLED && (worker->m_bStoppedBySaveFailure || worker->m_bStopAfterPage)) {
             return 0;
         }
         emit worker->signalScanError(statusText(nStatus));

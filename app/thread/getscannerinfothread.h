@@ -62,6 +62,11 @@ public:
     // The user's text for a scanner status code.
     static QString statusText(int nStatus);
 
+    // From any thread: a running scan ends once the page being acquired has
+    // arrived (whole pages only, each one saved); nothing more is reported as
+    // failed for it.
+    void stopAfterPage();
+
 signals:
     void signalNoScanner();
     void signalScannerInfo(QVariant qv, const QString& str);
@@ -109,6 +114,8 @@ private:
     bool m_bSaveFailureReported = false;
     // Set on the pipeline's thread, read in the status callback.
     std::atomic<bool> m_bStoppedBySaveFailure{false};
+    // Set by stopAfterPage, read in the callbacks of the scan.
+    std::atomic<bool> m_bStopAfterPage{false};
     // While a scan runs: the page in the image pipeline while the next is scanned.
     std::unique_ptr<ScanPageHandOff> m_pageHandOff;
 };

@@ -379,6 +379,22 @@
         <source>Settings</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source> </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paginor is still closing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The page being scanned is saved, then Paginor closes. Please start it again in a moment.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MergeCoordinator</name>
@@ -472,10 +488,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Scan finished, please view files in the &quot;Files&quot; tab</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source> </source>
         <translation type="unfinished"></translation>
     </message>
@@ -486,6 +498,13 @@
     <message>
         <source>Confirm</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Scan finished, %n file(s) saved, please view them in the &quot;Files&quot; tab</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -376,6 +376,22 @@
         <source>Settings</source>
         <translation>设置</translation>
     </message>
+    <message>
+        <source> </source>
+        <translation> </translation>
+    </message>
+    <message>
+        <source>Paginor is still closing</source>
+        <translation>Paginor 正在关闭</translation>
+    </message>
+    <message>
+        <source>The page being scanned is saved, then Paginor closes. Please start it again in a moment.</source>
+        <translation>正在保存扫描中的页面，随后 Paginor 将关闭。请稍后再启动。</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
 </context>
 <context>
     <name>MergeCoordinator</name>
@@ -469,10 +485,6 @@
         <translation>正在检测扫描仪，请在检测完成后再扫描</translation>
     </message>
     <message>
-        <source>Scan finished, please view files in the &quot;Files&quot; tab</source>
-        <translation>扫描完成，请在“文件”页查看</translation>
-    </message>
-    <message>
         <source> </source>
         <translation> </translation>
     </message>
@@ -483,6 +495,12 @@
     <message>
         <source>Confirm</source>
         <translation>确定</translation>
+    </message>
+    <message numerus="yes">
+        <source>Scan finished, %n file(s) saved, please view them in the &quot;Files&quot; tab</source>
+        <translation>
+            <numerusform>扫描完成，已保存 %n 个文件，请在“文件”标签页查看</numerusform>
+        </translation>
     </message>
 </context>
 <context>

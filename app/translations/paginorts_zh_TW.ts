@@ -376,6 +376,22 @@
         <source>Settings</source>
         <translation>設定</translation>
     </message>
+    <message>
+        <source> </source>
+        <translation> </translation>
+    </message>
+    <message>
+        <source>Paginor is still closing</source>
+        <translation>Paginor 正在關閉</translation>
+    </message>
+    <message>
+        <source>The page being scanned is saved, then Paginor closes. Please start it again in a moment.</source>
+        <translation>正在儲存掃描中的頁面，之後 Paginor 將會關閉。請稍後再啟動。</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>確定</translation>
+    </message>
 </context>
 <context>
     <name>MergeCoordinator</name>
@@ -469,10 +485,6 @@
         <translation>正在偵測掃描器，請在偵測完成後再掃描</translation>
     </message>
     <message>
-        <source>Scan finished, please view files in the &quot;Files&quot; tab</source>
-        <translation>掃描完成，請在「檔案」頁查看</translation>
-    </message>
-    <message>
         <source> </source>
         <translation> </translation>
     </message>
@@ -483,6 +495,12 @@
     <message>
         <source>Confirm</source>
         <translation>確定</translation>
+    </message>
+    <message numerus="yes">
+        <source>Scan finished, %n file(s) saved, please view them in the &quot;Files&quot; tab</source>
+        <translation>
+            <numerusform>掃描完成，已儲存 %n 個檔案，請在「檔案」分頁查看</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -90,6 +90,7 @@ private slots:
     void badge();
     void badgeDrawnWhole();
     void notices();
+    void noticeLetsClicksThrough();
     void theme_data();
     void theme();
     void layoutIcons_data();
@@ -362,6 +363,29 @@ void TestMainWindow::notices()
     // Opening a device hides the notice.
     m_window->slotShowScanForm(scanner());
     QVERIFY(!m_window->currentNotice() || !m_window->currentNotice()->isVisible());
+}
+
+// The notice after a scan lies over the Scan button for seconds: a click
+// there still reaches the button.
+void TestMainWindow::noticeLetsClicksThrough()
+{
+    makeWindow();
+    m_window->slotShowScanForm(scanner());
+    QPushButton* scan = m_window->scanWindow->scan_ScannerBtn;
+    QTRY_VERIFY(scan->isVisible() && scan->isEnabled());
+    m_window->slotToolTip(0, "Scan finished, please view files in the \"Files\" tab", false);
+    LFloatingMessage* notice = m_window->currentNotice();
+    QVERIFY(notice && notice->isVisible());
+    const QRect button(scan->mapTo(m_window.get(), QPoint(0, 0)), scan->size());
+    const QRect over = QRect(notice->mapTo(m_window.get(), QPoint(0, 0)), notice->size()).intersected(button);
+    QVERIFY2(!over.isEmpty(), "the notice does not cover the button");
+    // The page's request itself is what counts; no scan is run.
+    disconnect(m_window->scanWindow, &ScanForm_ZVR::signalScan, m_window.get(), nullptr);
+    QSignalSpy requests(m_window->scanWindow, &ScanForm_ZVR::signalScan);
+    QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, Qt::NoModifier, over.center());
+    QCOMPARE(requests.count(), 1);
+    QVERIFY(!scan->isEnabled());
+    m_window->scanWindow->slotScanFinished();
 }
 
 void TestMainWindow::theme_data()

@@ -3,6 +3,7 @@
 
 #include "helper/deviceinfohelper.h"
 #include "helper/globalhelper.h"
+#include "testwait.h"
 #include "thread/getscannerinfothread.h"
 #include "windows/zvr/mainwindow_zvr.h"
 #include "windows/zvr/scancoordinator.h"
@@ -152,14 +153,11 @@ void TestScanCoordination::savedFilesRaiseTheBadge()
         m_window->scanCoordinator()->slotPicIsOver();
     }
     QCOMPARE(record.refreshes.count(), 3);
-    QCOMPARE(record.notices.count(), 3);
-    QCOMPARE(record.notices.last().at(0).toInt(), 0);
-    QCOMPARE(record.notices.last().at(1).toString(),
-             QString("Scan finished, please view files in the \"Files\" tab"));
-    QCOMPARE(record.notices.last().at(2).toBool(), false);
+    // The notice waits for the end of the batch.
+    QCOMPARE(record.notices.count(), 0);
     QCOMPARE(m_window->tipButton->text(), QString("3"));
     QVERIFY(m_window->tipButton->isVisible());
-    QCOMPARE(m_window->findChildren<LFloatingMessage*>().size(), 1);
+    QCOMPARE(m_window->findChildren<LFloatingMessage*>().size(), 0);
     // No scan runs: an end report finds nothing to end.
     m_window->scanCoordinator()->slotCloseScanThread();
     QCOMPARE(record.finished.count(), 0);
@@ -174,7 +172,13 @@ void TestScanCoordination::feederScan()
     QTRY_COMPARE_WITH_TIMEOUT(record.finished.count(), 1, paginortest::guardMs(120000));
     QCOMPARE(scannedFiles().size(), 10);
     QCOMPARE(record.refreshes.count(), 10);
-    QCOMPARE(record.notices.count(), 10);
+    // One notice for the batch, once it is over.
+    QCOMPARE(record.notices.count(), 1);
+    QCOMPARE(record.notices.first().at(0).toInt(), 0);
+    QCOMPARE(record.notices.first().at(1).toString(),
+             QString("Scan finished, 10 file(s) saved, please view them in the \"Files\" tab"));
+    QCOMPARE(record.notices.first().at(2).toBool(), false);
+    QCOMPARE(m_window->findChildren<LFloatingMessage*>().size(), 1);
     QCOMPARE(m_window->tipButton->text(), QString("10"));
     QCOMPARE(record.scanPages.count(), 1);
     QCOMPARE(record.scanPages.first().first().toInt(), 2);
@@ -267,10 +271,15 @@ void TestScanCoordination::closeDuringFeederScan()
     ScanRecord record(m_window.get());
     m_window->slotDoScan(device);
     QTRY_VERIFY_WITH_TIMEOUT(record.refreshes.count() >= 1, paginortest::guardMs(60000));
-    QVERIFY(m_window->close());
-    // The window waited: the batch is complete, every file whole.
-    QVERIFY(!m_window->scanCoordinator()->isScanning());
-    QCOMPARE(scannedFiles().size(), 10);
+    QSignalSpy closed(m_window.get(), &MainWindow_ZVR::signalClosed);
+    // The window goes at once; the batch ends after the page being acquired,
+    // then the window closes for good, every file whole.
+    QVERIFY(!m_window->close());
+    QVERIFY(!m_window->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, PAGINOR_GUARD_MS);
+    QVERIFY(!m_window->scanCoordinator()->isUsingScanner());
+    QVERIFY(scannedFiles().size() < 10);
+    QCOMPARE(record.notices.count(), 0);
     for (const QString& name : scannedFiles()) {
         QVERIFY2(!QImage(m_scanFolder.filePath(name)).isNull(), qPrintable(name));
     }

@@ -30,6 +30,7 @@ SaneConfig::SaneConfig()
 {
     // No trailing ':' so that SANE never falls back to the machine's own configuration.
     qputenv("SANE_CONFIG_DIR", m_dir.path().toLocal8Bit());
+    qputenv("LD_LIBRARY_PATH", QByteArray(FAKESCAN_DIR));
     // SANE's test backend cancels its reader thread before that thread frees
     // its picture buffer; holding the module until the process ends lets
     // LeakSanitizer still name it at exit (tests/lsan.supp).
@@ -37,11 +38,12 @@ SaneConfig::SaneConfig()
     Q_UNUSED(testBackend)
 }
 
-bool SaneConfig::write(const QStringList& backends, const QByteArray& testConf)
+bool SaneConfig::write(const QStringList& backends, const QByteArray& testConf, const QByteArray& fakeConf)
 {
     const QByteArray dll = backends.isEmpty() ? QByteArray() : backends.join('\n').toUtf8() + '\n';
     return m_dir.isValid() && writeFile(m_dir.filePath("dll.conf"), dll) &&
-           writeFile(m_dir.filePath("test.conf"), testConf);
+           writeFile(m_dir.filePath("test.conf"), testConf) &&
+           writeFile(m_dir.filePath("fakescan.conf"), fakeConf);
 }
 
 void prepareProcess()

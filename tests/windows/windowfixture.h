@@ -14,13 +14,17 @@ class QWidget;
 namespace WindowFixture {
 
 // A SANE configuration of the test's own (SANE_CONFIG_DIR): dll.conf naming
-// the backends and test.conf for SANE's test backend. The scanner library
-// reads it whenever an enumeration starts SANE afresh.
+// the backends, test.conf for SANE's test backend and fakescan.conf for the
+// tests' own backend (tests/braviksdk/fakescan, found through
+// LD_LIBRARY_PATH). The scanner library reads it whenever an enumeration
+// starts SANE afresh.
 class SaneConfig
 {
 public:
     SaneConfig();
-    bool write(const QStringList& backends, const QByteArray& testConf);
+    bool write(const QStringList& backends, const QByteArray& testConf,
+               const QByteArray& fakeConf = QByteArray());
+    QString path(const QString& name) const { return m_dir.filePath(name); }
 
 private:
     QTemporaryDir m_dir;

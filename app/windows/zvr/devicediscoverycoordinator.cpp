@@ -4,6 +4,7 @@
 #include "helper/globalhelper.h"
 #include "thread/getcamerainfothread.h"
 #include "thread/getscannerinfothread.h"
+#include "thread/scannerjobgate.h"
 #include "windows/zvr/devicestorewriter.h"
 
 #include <QLoggingCategory>
@@ -43,6 +44,11 @@ bool DeviceDiscoveryCoordinator::isRunning() const
 
 void DeviceDiscoveryCoordinator::stopAll()
 {
+    if (m_bWaitingForScanner) {
+        m_bWaitingForScanner = false;
+        m_bStopped = true;
+        GlobalHelper::bGetDeviceThreadIsEnd = true;
+    }
     if (!_getCameraInfoThread && !_getScannerInfoThread) {
         return;
     }
@@ -74,18 +80,33 @@ void DeviceDiscoveryCoordinator::startGetDeviceThread()
         return;
     }
     DeviceInfoHelper::setAllDeviceIsNoCollec();
+    // Under way from now on, so no scan starts meanwhile.
     GlobalHelper::bGetDeviceThreadIsEnd = false;
-    cameraDeviceCount = 0;
-    scannerDeviceCount = 0;
-    m_bCameraParRunning = false;
-    m_bScannerParRunning = false;
-    m_bScannerParQueried = false;
     if (bIsFirstRunApp) {
         emit signalGetDeviceInfoOver();
         bIsFirstRunApp = false;
     } else {
         emit signalSetDevicePage(0);
     }
+    // The enumeration restarts the scanner library: it waits for a scan's
+    // worker still closing its scanner.
+    m_bWaitingForScanner = true;
+    ScannerJobGate::instance()->whenFree(this, [this]() {
+        if (!m_bWaitingForScanner) {
+            return;
+        }
+        m_bWaitingForScanner = false;
+        beginDiscovery();
+    });
+}
+
+void DeviceDiscoveryCoordinator::beginDiscovery()
+{
+    cameraDeviceCount = 0;
+    scannerDeviceCount = 0;
+    m_bCameraParRunning = false;
+    m_bScannerParRunning = false;
+    m_bScannerParQueried = false;
     slotOpenCameraThread();
 }
 

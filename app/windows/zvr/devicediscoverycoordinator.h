@@ -55,6 +55,8 @@ public slots:
     void slotGetDevicePar();
 
 private:
+    // The discovery itself, once no scan worker uses the scanner library.
+    void beginDiscovery();
     void stopCameraJob();
     void stopScannerJob();
 
@@ -68,4 +70,5 @@ private:
     bool m_bScannerParRunning = false;
     bool m_bScannerParQueried = false;
     bool m_bStopped = false;
+    bool m_bWaitingForScanner = false;
 };

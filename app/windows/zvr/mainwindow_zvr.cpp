@@ -1,6 +1,7 @@
 #include "mainwindow_zvr.h"
 
 #include "helper/globalhelper.h"
+#include "thread/scannerjobgate.h"
 #include "ui_mainwindow_zvr.h"
 #include "windows/zvr/devicediscoverycoordinator.h"
 #include "windows/zvr/devicemanagerform_zvr.h"
@@ -10,6 +11,7 @@
 #include "windows/zvr/scanform_zvr.h"
 #include "windows/zvr/setwindow_zvr.h"
 
+#include <lapplication.h>
 #include <lapplicationhelper.h>
 #include <lbuttonbox.h>
 #include <lbuttonboxbutton.h>
@@ -68,6 +70,9 @@ MainWindow_ZVR::MainWindow_ZVR(QWidget* parent) : LMainWindow(parent), ui(new Ui
     m_discovery = new DeviceDiscoveryCoordinator(this);
     m_scan = new ScanCoordinator(this);
     m_merge = new MergeCoordinator(this);
+    if (auto* app = qobject_cast<LApplication*>(QCoreApplication::instance())) {
+        connect(app, &LApplication::newInstanceStarted, this, &MainWindow_ZVR::slotAnotherStart);
+    }
 
     showWin();
     IconSize = 2;
@@ -560,6 +565,8 @@ void MainWindow_ZVR::slotToolTip(int msgType, QString txt, bool bIsTrue)
     floatMsg->setIcon(
         QIcon::fromTheme(msgType == 0 ? QStringLiteral("notify_success") : QStringLiteral("icon_warning")));
     floatMsg->setDuration(bIsTrue ? 5000 : 4000);
+    // It lies over the page's buttons for seconds: a click goes through to them.
+    floatMsg->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(floatMsg, &LFloatingMessage::messageClosed, floatMsg, &QObject::deleteLater);
     msgManager->setContentMargins(this, QMargins(0, 0, 0, 20));
     msgManager->sendMessage(this, floatMsg);
@@ -621,15 +628,47 @@ void MainWindow_ZVR::stopJobs()
 
 void MainWindow_ZVR::closeEvent(QCloseEvent* event)
 {
-    if (prePageIndex == ScanPage) {
+    if (!m_bEnding && prePageIndex == ScanPage) {
         emit signalUnInitSDK();
     }
-    if (m_scan->isScanning() || m_discovery->isRunning()) {
-        // The window goes at once; the process ends once the jobs have.
+    if (m_scan->isUsingScanner()) {
+        // The window goes at once; a feeder batch ends after the page being
+        // acquired and the scanner is closed, then the window closes for good.
+        if (!m_bEnding) {
+            m_bEnding = true;
+            hide();
+            qCDebug(lcMainWindow) << "closing once the scan has ended";
+            m_scan->stopAfterPage();
+            m_discovery->stopAll();
+            ScannerJobGate::instance()->whenFree(this, [this]() { close(); });
+        }
+        event->ignore();
+        return;
+    }
+    if (m_discovery->isRunning()) {
         hide();
     }
     stopJobs();
     event->accept();
+    emit signalClosed();
+}
+
+void MainWindow_ZVR::slotAnotherStart()
+{
+    if (!m_bEnding || m_endingNotice) {
+        return;
+    }
+    // The program was started again while this one is still ending its scan:
+    // that start ends at once, so this one tells why nothing else appears.
+    m_endingNotice = new LDialog(this);
+    m_endingNotice->setAttribute(Qt::WA_DeleteOnClose);
+    m_endingNotice->setWindowTitle(tr(" "));
+    m_endingNotice->setIcon(QIcon(QStringLiteral(":/img/dialogWarnIcon.svg")));
+    m_endingNotice->setTitle(tr("Paginor is still closing"));
+    m_endingNotice->setMessage(
+        tr("The page being scanned is saved, then Paginor closes. Please start it again in a moment."));
+    m_endingNotice->addButton(tr("OK"), true, LDialog::ButtonNormal);
+    m_endingNotice->open();
 }
 
 bool MainWindow_ZVR::event(QEvent* event)

@@ -2,6 +2,7 @@
 
 #include "listview/listviewitemdata.h"
 
+#include <ldialog.h>
 #include <lfloatingmessage.h>
 #include <lguiapplicationhelper.h>
 #include <lmainwindow.h>
@@ -67,6 +68,10 @@ public:
     int sizeMode() const { return nMode; }
     // The notice on show; null when none is.
     LFloatingMessage* currentNotice() const { return floatMsg; }
+    // The window was closed and waits for its scan to end.
+    bool isEnding() const { return m_bEnding; }
+    // The dialog shown to a second start while the window is ending; null when none is.
+    LDialog* endingNotice() const { return m_endingNotice; }
 
     DeviceManagerForm_ZVR* deviceManagerWindow = nullptr;
     FileListForm_ZVR* fileListWindow = nullptr;
@@ -95,6 +100,8 @@ signals:
     void signalSetDevicePage(int pageIndex);
     // The window painted for the first time since it was shown.
     void signalFirstPaint();
+    // The window closed for good; its jobs have ended.
+    void signalClosed();
 
 public slots:
     void slotShowPage(int pageIndex, bool isBackBtnClicked = false);
@@ -115,6 +122,8 @@ public slots:
     void slotSetWindowClosed();
     void slotShowMainWindow();
     void slotSizeModeChanged();
+    // Another start of the program knocked on this one.
+    void slotAnotherStart();
 
     void slotDoScan(DeviceInfoData currentDeviceInfo);
     void slotMergePDF(QStringList paths);
@@ -152,4 +161,6 @@ private:
     ScanCoordinator* m_scan = nullptr;
     MergeCoordinator* m_merge = nullptr;
     bool m_bPainted = false;
+    bool m_bEnding = false;
+    QPointer<LDialog> m_endingNotice;
 };

@@ -2,6 +2,7 @@
 
 #include "helper/globalhelper.h"
 #include "thread/getscannerinfothread.h"
+#include "thread/scannerjobgate.h"
 
 #include <ldialog.h>
 
@@ -20,9 +21,25 @@ ScanCoordinator::~ScanCoordinator()
     stopAll();
 }
 
+bool ScanCoordinator::isUsingScanner() const
+{
+    return isScanning() || ScannerJobGate::instance()->isHeld();
+}
+
+void ScanCoordinator::stopAfterPage()
+{
+    m_bStopped = true;
+    m_bWaitingForScanner = false;
+    if (getScannerInfoThread) {
+        qCDebug(lcScan) << "the running scan ends after the page being acquired";
+        getScannerInfoThread->stopAfterPage();
+    }
+}
+
 void ScanCoordinator::stopAll()
 {
     m_bStopped = true;
+    m_bWaitingForScanner = false;
     if (_getScannerInfoThread) {
         qCDebug(lcScan) << "waiting for the running scan to save its pages";
         // The thread's loop ends as soon as the scan has returned.
@@ -46,7 +63,7 @@ void ScanCoordinator::slotDoScan(DeviceInfoData currentDeviceInfo)
     if (m_bStopped) {
         return;
     }
-    if (_getScannerInfoThread) {
+    if (isScanning()) {
         qCWarning(lcScan) << "a scan runs already; the request for" << currentDeviceInfo.name << "is dropped";
         return;
     }
@@ -59,7 +76,22 @@ void ScanCoordinator::slotDoScan(DeviceInfoData currentDeviceInfo)
         emit signalScanFinished();
         return;
     }
+    // The worker of the scan before may still be closing the scanner: this
+    // scan starts once it has, and the scan page stays busy meanwhile.
+    m_bWaitingForScanner = true;
+    ScannerJobGate::instance()->whenFree(this, [this, currentDeviceInfo]() {
+        if (!m_bWaitingForScanner) {
+            return;
+        }
+        m_bWaitingForScanner = false;
+        startScan(currentDeviceInfo);
+    });
+}
+
+void ScanCoordinator::startScan(const DeviceInfoData& currentDeviceInfo)
+{
     m_bScanFailed = false;
+    m_savedFiles = 0;
     getScannerInfoThread = new GetScannerInfoThread(QList<DeviceInfoData>());
     _getScannerInfoThread = new QThread;
     getScannerInfoThread->setCurrentDeviceInfoData(currentDeviceInfo);
@@ -78,6 +110,7 @@ void ScanCoordinator::slotDoScan(DeviceInfoData currentDeviceInfo)
     connect(worker, &GetScannerInfoThread::signalOpenScannerErrorToClose, this,
             &ScanCoordinator::slotOpenScannerErrorToClose, Qt::UniqueConnection);
     qCDebug(lcScan) << "scan of" << currentDeviceInfo.name << "starts";
+    ScannerJobGate::instance()->hold(_getScannerInfoThread);
     _getScannerInfoThread->start(QThread::InheritPriority);
 }
 
@@ -86,8 +119,8 @@ void ScanCoordinator::slotPicIsOver()
     if (m_bStopped) {
         return;
     }
+    ++m_savedFiles;
     emit signalRefreshFileList();
-    emit signalShowToolTip(0, tr("Scan finished, please view files in the \"Files\" tab"), false);
     emit signalShowBubblelTip(true, -1);
 }
 
@@ -127,13 +160,13 @@ void ScanCoordinator::slotOpenScannerErrorToClose()
         return;
     }
     endScan(false);
-    emit signalOpenScannerErrorToClose_EnableScanBtn();
+    if (!m_bStopped) {
+        emit signalOpenScannerErrorToClose_EnableScanBtn();
+    }
 }
 
 void ScanCoordinator::endScan(bool finished)
 {
-    emit signalSetScanPage(2);
-    emit signalScanFinished();
     // The worker's report is its last step but one (it still closes the
     // device): the thread is let go and deleted once it has finished, so the
     // GUI thread never waits on the scanner.
@@ -144,7 +177,22 @@ void ScanCoordinator::endScan(bool finished)
     m_endingThreads.append(thread);
     _getScannerInfoThread = nullptr;
     getScannerInfoThread = nullptr;
-    qCDebug(lcScan) << "scan ended" << (finished ? "without failure" : "with a failure");
+    if (m_bStopped) {
+        // The window is going: nothing is shown any more.
+        return;
+    }
+    emit signalSetScanPage(2);
+    emit signalScanFinished();
+    qCDebug(lcScan) << "scan ended" << (finished ? "without failure" : "with a failure") << "files saved"
+                    << m_savedFiles;
+    if (m_savedFiles > 0) {
+        // Once a batch, when it is over: a notice per page would cover the
+        // page for as long as the feeder runs.
+        emit signalShowToolTip(0,
+                               tr("Scan finished, %n file(s) saved, please view them in the \"Files\" tab",
+                                  nullptr, m_savedFiles),
+                               false);
+    }
     if (finished) {
         emit signalScanSucceeded();
         GlobalHelper::playSound(QStringLiteral(":/sound/finishSound.wav"));

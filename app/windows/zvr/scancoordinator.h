@@ -12,9 +12,11 @@ class QThread;
 class QWidget;
 
 // Runs a scanner scan for the main window: the scanner worker on a thread of
-// its own, each saved file turned into a file list refresh, a notice and one
-// more on the count badge, a scanner status into the "Scan failed" dialog, and
-// the end of the scan into the scan page's ready state and the finish sound.
+// its own, started once the scanner library is free (ScannerJobGate), each
+// saved file turned into a file list refresh and one more on the count badge,
+// a scanner status into the "Scan failed" dialog, and the end of the scan into
+// one notice with the number of files, the scan page's ready state and the
+// finish sound.
 class ScanCoordinator : public QObject
 {
     Q_OBJECT
@@ -24,9 +26,16 @@ public:
     // Waits for a scan that still runs.
     ~ScanCoordinator() override;
 
-    bool isScanning() const { return _getScannerInfoThread != nullptr; }
+    // A scan runs, or waits for the previous scan's worker to close its scanner.
+    bool isScanning() const { return _getScannerInfoThread != nullptr || m_bWaitingForScanner; }
+    // A scan runs or waits, or an ended scan's worker still closes its scanner.
+    bool isUsingScanner() const;
+    // Ends a running feeder batch after the page being acquired (every page
+    // scanned is saved) and drops a scan that waits; nothing is reported from
+    // then on. The GUI thread does not wait for it.
+    void stopAfterPage();
     // Lets a running scan end on its own (every page it scans is saved) and
-    // waits for its thread; nothing is reported from then on. Used when the window closes.
+    // waits for its thread; nothing is reported from then on. Used when the window goes.
     void stopAll();
 
 signals:
@@ -47,6 +56,8 @@ public slots:
     void slotOpenScannerErrorToClose();
 
 private:
+    // Starts the worker; the scanner library is free.
+    void startScan(const DeviceInfoData& device);
     // The end steps of a scan, once per scan.
     void endScan(bool finished);
 
@@ -57,4 +68,7 @@ private:
     QList<QPointer<QThread>> m_endingThreads;
     bool m_bScanFailed = false;
     bool m_bStopped = false;
+    bool m_bWaitingForScanner = false;
+    // Files the running scan saved.
+    int m_savedFiles = 0;
 };

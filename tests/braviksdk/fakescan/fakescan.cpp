@@ -28,6 +28,12 @@
 //                     as a user would, in sane_start of page P, once N bytes
 //                     of page P went out, or in the read that ends page P;
 //   after-cancel=INVAL|EOF  what a read after a cancel answers (INVAL)
+//   close-ms=N        closing a session that has scanned takes N ms, as a
+//                     scanner parking its carriage or ending a network job
+//   page-ms=N         sane_start of every page takes N ms (a slow feeder)
+//   events=path       every open, close and exit is written down as a line;
+//                     a call that arrives while a close is under way is
+//                     written as "overlap <call>" too
 //
 // Every entry point may be called from any thread (sane_cancel from another
 // thread than the reads, as SANE allows).
@@ -149,6 +155,30 @@ struct Session
 std::vector<std::unique_ptr<Device>> g_devices;
 std::vector<const SANE_Device*> g_deviceList;
 
+// The events file of the configuration ("events=" of any device), and the
+// closes under way: a front end must not reach a device while it is closed.
+std::string g_eventsPath;
+std::atomic<int> g_closing{0};
+
+void note(const std::string& line)
+{
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> guard(lock);
+    if (g_eventsPath.empty()) {
+        return;
+    }
+    std::ofstream out(g_eventsPath, std::ios::app);
+    out << line << "\n";
+}
+
+void noteCall(const std::string& call)
+{
+    if (g_closing > 0) {
+        note("overlap " + call);
+    }
+    note(call);
+}
+
 std::string configPath()
 {
     const char* dirs = std::getenv("SANE_CONFIG_DIR");
@@ -179,6 +209,9 @@ void loadConfig()
     }
     for (const auto& device : g_devices) {
         Profile& p = device->profile;
+        if (!p.text("events").empty()) {
+            g_eventsPath = p.text("events");
+        }
         device->record.name = p.name.c_str();
         device->record.vendor = p.keys["vendor"].c_str();
         device->record.model = p.keys["model"].c_str();
@@ -429,11 +462,13 @@ SANE_Status sane_fakescan_init(SANE_Int* version_code, SANE_Auth_Callback)
         *version_code = SANE_VERSION_CODE(1, 0, 0);
     }
     loadConfig();
+    noteCall("init");
     return SANE_STATUS_GOOD;
 }
 
 void sane_fakescan_exit(void)
 {
+    noteCall("exit");
     g_deviceList.clear();
     g_devices.clear();
 }
@@ -446,6 +481,7 @@ SANE_Status sane_fakescan_get_devices(const SANE_Device*** device_list, SANE_Boo
 
 SANE_Status sane_fakescan_open(SANE_String_Const name, SANE_Handle* handle)
 {
+    noteCall(std::string("open ") + name);
     for (const auto& device : g_devices) {
         if (name[0] == '\0' || device->profile.name == name) {
             auto* s = new Session;
@@ -471,8 +507,22 @@ void sane_fakescan_cancel(SANE_Handle handle)
 
 void sane_fakescan_close(SANE_Handle handle)
 {
+    Session* s = session(handle);
+    const std::string name = s->profile->name;
+    noteCall("close " + name);
+    ++g_closing;
+    long starts = 0;
+    {
+        const std::lock_guard<std::mutex> guard(s->lock);
+        starts = s->starts;
+    }
+    if (starts > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(s->profile->number("close-ms", 0)));
+    }
     sane_fakescan_cancel(handle);
-    delete session(handle);
+    delete s;
+    --g_closing;
+    note("closed " + name);
 }
 
 const SANE_Option_Descriptor* sane_fakescan_get_option_descriptor(SANE_Handle handle, SANE_Int option)
@@ -573,6 +623,11 @@ SANE_Status sane_fakescan_start(SANE_Handle handle)
     ++s.starts;
     if (s.page >= s.profile->number("sheets", 50)) {
         return SANE_STATUS_NO_DOCS;
+    }
+    if (const long pageMs = s.profile->number("page-ms", 0)) {
+        guard.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(pageMs));
+        guard.lock();
     }
     ++s.page;
     computeParameters(s);
