@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -70,12 +71,15 @@ private slots:
     void captureButton_data();
     void captureButton();
     void captureRefusedWithoutAFrame();
+    void backDuringACaptureThenAScan();
     void libraryFailures_data();
     void libraryFailures();
     void unwritableFolderKeepsTheCamera();
     void pdfNamesNeverReplace();
     void longPaths_data();
     void longPaths();
+    void folderWithASemicolon_data();
+    void folderWithASemicolon();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -167,7 +171,8 @@ void TestScanCapture::captureButton()
     QVERIFY(!page.toolBarWidget->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(signals_.contains("toolTip"), PAGINOR_GUARD_MS);
     QCOMPARE(signals_.events,
-             (QStringList{QStringLiteral("bubble:1:%1").arg(badge), "refreshFileList",
+             (QStringList{"backBtnVisible:0", "backBtnVisible:1", QStringLiteral("bubble:1:%1").arg(badge),
+                          "refreshFileList",
                           "toolTip:0:Scan finished, please view files in the \"Files\" tab:0"}));
 
     const QStringList files = filesIn(m_scanFolder);
@@ -213,15 +218,56 @@ void TestScanCapture::captureRefusedWithoutAFrame()
     QVERIFY(filesIn(m_scanFolder).isEmpty());
 }
 
+// A capture runs off the GUI thread: the page cannot be left through Back
+// meanwhile, and should it be let go anyway and a scanner's scan started,
+// the capture's end neither touches the scanner's column and page nor
+// reports on them; its file is saved whole and listed.
+void TestScanCapture::backDuringACaptureThenAScan()
+{
+    ScanForm_ZVR& page = openCamera({{"imgFormat", "jpg"}, {"isCut", "0"}});
+    PageSignals signals_(&page);
+    QTest::mouseClick(page.scan_CameraBtn, Qt::LeftButton);
+    QVERIFY(page.isCapturing());
+    QCOMPARE(signals_.events, QStringList{"backBtnVisible:0"});
+    QVERIFY(!GlobalHelper::bIsScanOver);
+
+    page.slotUnInitSDK();
+    const QString scanner = writeParameterFile(m_dir->path() + "/scanner.ini", {{"mode", ";3;Color;Gray"}},
+                                               {{"imgFormat", "png"}});
+    page.slotSetDeviceInfo(scannerDevice(scanner));
+    page.slotScanBtnClicked();
+    QVERIFY(!page.rightParWidget->isEnabled());
+    QVERIFY(!page.scan_ScannerBtn->isEnabled());
+    QCOMPARE(page.previewSLayout->currentWidget(), page.scanTipWidget);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isCapturing() && signals_.contains("refreshFileList"), PAGINOR_GUARD_MS);
+    QCOMPARE(signals_.events,
+             (QStringList{"backBtnVisible:0", "backBtnVisible:0", "scan", "bubble:1:-1", "refreshFileList"}));
+    QVERIFY(!page.rightParWidget->isEnabled());
+    QVERIFY(!page.scan_ScannerBtn->isEnabled());
+    QCOMPARE(page.previewSLayout->currentWidget(), page.scanTipWidget);
+    QVERIFY(page.scanningWidget->isVisible());
+    QCOMPARE(page.deviceInfo().name, QString("test:0"));
+    const QStringList files = filesIn(m_scanFolder);
+    QCOMPARE(files.size(), 1);
+    QVERIFY(!QImage(m_scanFolder + "/" + files.first()).isNull());
+    // The scan's own end leaves the page ready again.
+    page.slotScanFinished();
+    QVERIFY(page.rightParWidget->isEnabled());
+    QVERIFY(GlobalHelper::bIsScanOver);
+}
+
 void TestScanCapture::libraryFailures_data()
 {
     QTest::addColumn<QByteArray>("failure");
     QTest::addColumn<QStringList>("events");
     QTest::addColumn<bool>("released");
     QTest::newRow("-1 releases the camera")
-        << QByteArray("capture:-1") << QStringList{"backToDeviceList"} << true;
+        << QByteArray("capture:-1") << QStringList{"backBtnVisible:0", "backBtnVisible:1", "backToDeviceList"}
+        << true;
     QTest::newRow("-2 asks for a discovery")
-        << QByteArray("capture:-2") << QStringList{"refreshDevice"} << false;
+        << QByteArray("capture:-2") << QStringList{"backBtnVisible:0", "backBtnVisible:1", "refreshDevice"}
+        << false;
 }
 
 void TestScanCapture::libraryFailures()
@@ -234,7 +280,7 @@ void TestScanCapture::libraryFailures()
     ScanForm_ZVR& page = openCamera({{"imgFormat", "jpg"}});
     PageSignals signals_(&page);
     page.scan_CameraBtn->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!page.isCapturing() && !signals_.events.isEmpty(), PAGINOR_GUARD_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isCapturing() && signals_.contains("backBtnVisible:1"), PAGINOR_GUARD_MS);
     QCOMPARE(dialogs.messages, QStringList{"The scanner is not connected, please select another one"});
     QCOMPARE(signals_.events, events);
     QVERIFY(filesIn(m_scanFolder).isEmpty());
@@ -259,10 +305,12 @@ void TestScanCapture::unwritableFolderKeepsTheCamera()
     DialogLog dialogs;
     PageSignals signals_(&page);
     page.scan_CameraBtn->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!signals_.events.isEmpty(), PAGINOR_GUARD_MS);
-    QCOMPARE(signals_.events,
-             QStringList{
-                 "toolTip:1:The scan folder cannot be written, please choose another one in the settings:1"});
+    QTRY_VERIFY_WITH_TIMEOUT(signals_.contains("toolTip"), PAGINOR_GUARD_MS);
+    QCOMPARE(
+        signals_.events,
+        (QStringList{
+            "backBtnVisible:0", "backBtnVisible:1",
+            "toolTip:1:The scan folder cannot be written, please choose another one in the settings:1"}));
     QVERIFY(dialogs.messages.isEmpty());
     QVERIFY(page.rightParWidget->isEnabled());
     QVERIFY(page.toolBarWidget->isEnabled());
@@ -355,6 +403,60 @@ void TestScanCapture::longPaths()
         QVERIFY(filesIn(longHomePath + "/Downloads/scannerTmp").isEmpty());
     }
     QCOMPARE(filesIn(scannerTmp()), QStringList{"mine.jpg"});
+}
+
+void TestScanCapture::folderWithASemicolon_data()
+{
+    QTest::addColumn<QByteArray>("scene");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("cropType");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("jpg") << QByteArray("page") << "jpg" << 0 << QStringList{"20240102030405678.jpg"};
+    QTest::newRow("png of one area") << QByteArray("page") << "png" << 1
+                                     << QStringList{"20240102030405678.png"};
+    QTest::newRow("pdf") << QByteArray("page") << "pdf" << 0 << QStringList{"20240102030405678.pdf"};
+    QTest::newRow("ofd") << QByteArray("page") << "ofd" << 0 << QStringList{"20240102030405678.ofd"};
+    QTest::newRow("three areas") << QByteArray("multi") << "jpg" << 2
+                                 << QStringList{"20240102030405678(1).jpg", "20240102030405678(2).jpg",
+                                                "20240102030405678.jpg"};
+}
+
+// Only a capture of several areas lists several paths; a folder whose name
+// holds the list's separator is still one folder.
+void TestScanCapture::folderWithASemicolon()
+{
+    QFETCH(QByteArray, scene);
+    QFETCH(QString, format);
+    QFETCH(int, cropType);
+    QFETCH(QStringList, names);
+    useVirtualCamera(scene);
+    const QString folder = m_scanFolder + "/scans;2024";
+    QVERIFY(QDir().mkpath(folder));
+    Cam_SetCameraResolution(0, 1280, 720);
+    QCOMPARE(Cam_CameraCaptureStart(0, &ignoreFrame), long(MORVIK_OK));
+    CameraCapture::Job capture = job(folder, format);
+    capture.cropType = cropType;
+    capture.pageCropMode = cropType;
+    const CameraCapture::Outcome outcome = CameraCapture::run(capture);
+    QCOMPARE(outcome.status, CameraCapture::Status::Saved);
+    QVERIFY(outcome.unconverted.isEmpty());
+    QCOMPARE(filesIn(folder), names);
+    QCOMPARE(outcome.files.size(), names.size());
+    for (const QString& file : outcome.files) {
+        QVERIFY2(names.contains(QFileInfo(file).fileName()), qPrintable(file));
+        QCOMPARE(QFileInfo(file).path(), folder);
+        if (format == "pdf") {
+            std::unique_ptr<Poppler::Document> document(Poppler::Document::load(file));
+            QVERIFY(document);
+            QCOMPARE(document->numPages(), 1);
+        } else if (format == "ofd") {
+            QVector<QImage> images;
+            QVERIFY(ofd::Reader().readFile(file, images));
+            QCOMPARE(images.size(), 1);
+        } else {
+            QVERIFY2(!QImage(file).isNull(), qPrintable(file));
+        }
+    }
 }
 
 QTEST_MAIN(TestScanCapture)

@@ -135,6 +135,8 @@ private slots:
     void cameraResolution();
     void cameraStartFailures_data();
     void cameraStartFailures();
+    void busyCameraAfterAScanner_data();
+    void busyCameraAfterAScanner();
 
     void scannerColumn();
     void scannerResolutionRule_data();
@@ -154,6 +156,7 @@ private slots:
     void zoom();
     void cropToolCycle();
     void releaseStopsTheCamera();
+    void hiddenPageStopsThePreview();
 
     void scanRequestAndFinish();
     void destroyedPageStopsTheCamera();
@@ -552,6 +555,37 @@ void TestScanForm::cameraStartFailures()
     QCOMPARE(stored(path, "imgFormat"), QStringLiteral("png"));
 }
 
+void TestScanForm::busyCameraAfterAScanner_data()
+{
+    QTest::addColumn<QByteArray>("failure");
+    QTest::newRow("-1") << QByteArray("start:-1");
+    QTest::newRow("7") << QByteArray("start:7");
+}
+
+// The page still shows the scanner's column when the camera refuses to
+// start: the camera's file keeps its own choices, the scanner's keeps its.
+void TestScanForm::busyCameraAfterAScanner()
+{
+    QFETCH(QByteArray, failure);
+    const QString scanner =
+        writeParameterFile(config("scanner"), scannerBase(),
+                           {{"imgFormat", "pdf"}, {"isCut", "2"}, {"docType", "3"}, {"isRepair", "0"}});
+    page().slotSetDeviceInfo(scannerDevice(scanner));
+    page().slotUnInitSDK();
+    useVirtualCamera("page", failure);
+    DialogLog log;
+    const QMap<QString, QString> own = {
+        {"imgFormat", "png"}, {"isCut", "0"}, {"docType", "1"}, {"isRepair", "1"}};
+    const QString camera = writeParameterFile(config("cam"), cameraBase(), own);
+    page().slotSetDeviceInfo(cameraDevice(camera));
+    QCOMPARE(log.messages, QStringList{"Scan failed, error:7"});
+    for (auto it = own.cbegin(); it != own.cend(); ++it) {
+        QCOMPARE(stored(camera, it.key()), it.value());
+    }
+    QCOMPARE(stored(scanner, "imgFormat"), QStringLiteral("pdf"));
+    QCOMPARE(stored(scanner, "isCut"), QStringLiteral("2"));
+}
+
 void TestScanForm::scannerColumn()
 {
     const QString path = writeParameterFile(config("scanner"), scannerBase());
@@ -891,6 +925,25 @@ void TestScanForm::releaseStopsTheCamera()
     QCOMPARE(Cam_CameraCaptureFile(0, buffer, IMAGEPARAM{}), long(MORVIK_FAILED));
     // The last picture stays.
     QVERIFY(_g_image);
+}
+
+// Another tab shown over the page: the camera's video stops (the library has
+// no frame to capture), and comes back when the page shows again.
+void TestScanForm::hiddenPageStopsThePreview()
+{
+    openCamera(writeParameterFile(config("cam"), cameraBase()));
+    char buffer[MORVIK_PATH_SIZE] = {};
+    const QByteArray target = (m_scanFolder + "/while-hidden.jpg").toUtf8();
+    std::memcpy(buffer, target.constData(), size_t(target.size()));
+    page().hide();
+    QVERIFY(!page().isPreviewRunning());
+    QCOMPARE(Cam_CameraCaptureFile(0, buffer, IMAGEPARAM{}), long(MORVIK_FAILED));
+
+    const int frames = page().presentedFrameCount();
+    page().show();
+    QTRY_VERIFY_WITH_TIMEOUT(page().presentedFrameCount() > frames, PAGINOR_GUARD_MS);
+    QVERIFY(page().isPreviewRunning());
+    QVERIFY(page().scan_CameraBtn->isEnabled());
 }
 
 void TestScanForm::scanRequestAndFinish()

@@ -372,7 +372,7 @@ void TestMainWindow::noticeLetsClicksThrough()
     makeWindow();
     m_window->slotShowScanForm(scanner());
     QPushButton* scan = m_window->scanWindow->scan_ScannerBtn;
-    QTRY_VERIFY(scan->isVisible() && scan->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(scan->isVisible() && scan->isEnabled(), PAGINOR_GUARD_MS);
     m_window->slotToolTip(0, "Scan finished, please view files in the \"Files\" tab", false);
     LFloatingMessage* notice = m_window->currentNotice();
     QVERIFY(notice && notice->isVisible());

@@ -3,7 +3,6 @@
 
 #include "helper/deviceinfohelper.h"
 #include "helper/globalhelper.h"
-#include "testwait.h"
 #include "thread/getscannerinfothread.h"
 #include "windows/zvr/mainwindow_zvr.h"
 #include "windows/zvr/scancoordinator.h"

@@ -30,13 +30,29 @@ bool canWriteInto(const QString& folder)
     return probe.open();
 }
 
-QStringList listedPaths(const char* buffer)
+// The library's reply: the one path it wrote, or for a capture of several
+// areas every path, each followed by ";". The folder may hold ";" itself, so
+// an area's path ends only where the next one starts with the folder again.
+QStringList listedPaths(const char* buffer, bool severalAreas, const QString& folder)
 {
     const QString text = QString::fromUtf8(buffer, int(strnlen(buffer, MORVIK_PATH_SIZE)));
-    if (text.contains(QLatin1Char(';'))) {
-        return text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (!severalAreas) {
+        return text.isEmpty() ? QStringList() : QStringList{text};
     }
-    return text.isEmpty() ? QStringList() : QStringList{text};
+    const QString next = QLatin1Char(';') + folder + QLatin1Char('/');
+    QStringList paths;
+    int start = 0;
+    while (start < text.size()) {
+        int end = text.indexOf(next, start);
+        if (end < 0) {
+            end = text.endsWith(QLatin1Char(';')) ? text.size() - 1 : text.size();
+        }
+        if (end > start) {
+            paths << text.mid(start, end - start);
+        }
+        start = end + 1;
+    }
+    return paths;
 }
 
 // The document of one JPEG beside it, under the JPEG's name up to its first
@@ -198,7 +214,8 @@ CameraCapture::Outcome CameraCapture::run(const Job& job)
         return outcome;
     }
 
-    const QStringList written = listedPaths(buffer);
+    const QStringList written = listedPaths(buffer, job.cropType == 2 || job.cropType == 3,
+                                            outputPath.left(outputPath.lastIndexOf(QLatin1Char('/'))));
     outcome.listed = written.size();
     const Conversion conversion = conversionFor(job.format);
     std::unique_ptr<ImvaraHelper> lib;

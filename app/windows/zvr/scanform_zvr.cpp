@@ -544,6 +544,10 @@ void ScanForm_ZVR::slotSetDeviceInfo(DeviceInfoData device)
         slotOpenScannerErrorToClose_EnableScanBtn();
         return;
     }
+    ++m_deviceSession;
+    // A device taken over replaces the camera a capture still holds.
+    m_releaseAfterCapture = false;
+    m_previewPaused = false;
     currentDeviceInfo = device;
     if (currentDeviceInfo.type == 1) {
         toolBarWidget->show();
@@ -642,6 +646,7 @@ void ScanForm_ZVR::slotBasicScanTabBtnClicked()
 void ScanForm_ZVR::rebuildColumn(int index)
 {
     clearParLayout();
+    m_columnConfig = currentDeviceInfo.config;
     initDeviceParSetUI(index);
     initCropCutUI();
     initImageProcessUI();
@@ -969,6 +974,12 @@ void ScanForm_ZVR::GetDevicePar(int type)
     if (currentDeviceInfo.type == 1 && nScanModel != 0) {
         return;
     }
+    if (m_columnConfig != currentDeviceInfo.config) {
+        // The column still shows the device before (the new one failed to
+        // start before its own was built): its choices are not this device's.
+        qCDebug(lcScanPage) << "the option column is not built for" << currentDeviceInfo.name;
+        return;
+    }
     const ScanParameterFile file(currentDeviceInfo.config);
     if ((type == 0 || type == 2) && imgFormatCBB) {
         file.writeImgset(QStringLiteral("imgFormat"),
@@ -1058,22 +1069,7 @@ void ScanForm_ZVR::slotComboBoxCurrentIndexChanged(int index)
         scan_CameraBtn->setEnabled(false);
         qCWarning(lcScanPage) << "设置分辨率返回值:"
                               << Cam_SetCameraResolution(camera, size.width(), size.height());
-        Cam_SetAutoCrop(selectedCutMode());
-        s_nullFrameTold = false;
-        const long r = Cam_CameraCaptureStart(camera, &ScanForm_ZVR::ReceiveImage);
-        qCWarning(lcScanPage) << "开启视频返回值:" << r;
-        if (r == MORVIK_FAILED || r == MORVIK_CANNOT_OPEN) {
-            showWarningDialog(QStringLiteral("%1%2").arg(tr("Scan failed, error:")).arg(7));
-            slotUnInitSDK();
-            emit signalBackToDeviceList();
-        } else if (r != MORVIK_OK) {
-            qCWarning(lcScanPage) << "切换分辨率,失败代码:" << r;
-            emit signalShowToolTip(1, QStringLiteral("%1%2").arg(tr("Scan failed, error:")).arg(r), false);
-            clearPreviewImage();
-            update();
-        } else {
-            m_cameraRunning = true;
-        }
+        restartVideo();
     }
 }
 
@@ -1122,6 +1118,62 @@ void ScanForm_ZVR::presentFrame()
         scan_CameraBtn->setEnabled(true);
     }
     updatePreview();
+}
+
+void ScanForm_ZVR::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_previewPaused) {
+        // Not inside the show itself: a camera that fails to start again tells it in a dialog.
+        QTimer::singleShot(0, this, &ScanForm_ZVR::resumePreview);
+    }
+}
+
+void ScanForm_ZVR::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    pausePreview();
+}
+
+void ScanForm_ZVR::pausePreview()
+{
+    if (!m_cameraRunning || currentDeviceInfo.type != 1 || m_captureWatcher.isRunning()) {
+        return;
+    }
+    qCDebug(lcScanPage) << "the page is hidden: the preview stops";
+    Cam_SetAutoCrop(0);
+    Cam_CameraCaptureStop();
+    m_cameraRunning = false;
+    m_previewPaused = true;
+}
+
+void ScanForm_ZVR::resumePreview()
+{
+    if (!m_previewPaused || !isVisible()) {
+        return;
+    }
+    m_previewPaused = false;
+    qCDebug(lcScanPage) << "the page shows again: the preview starts";
+    restartVideo();
+}
+
+void ScanForm_ZVR::restartVideo()
+{
+    Cam_SetAutoCrop(selectedCutMode());
+    s_nullFrameTold = false;
+    const long r = Cam_CameraCaptureStart(currentDeviceInfo.index, &ScanForm_ZVR::ReceiveImage);
+    qCWarning(lcScanPage) << "开启视频返回值:" << r;
+    if (r == MORVIK_FAILED || r == MORVIK_CANNOT_OPEN) {
+        showWarningDialog(QStringLiteral("%1%2").arg(tr("Scan failed, error:")).arg(7));
+        slotUnInitSDK();
+        emit signalBackToDeviceList();
+    } else if (r != MORVIK_OK) {
+        emit signalShowToolTip(1, QStringLiteral("%1%2").arg(tr("Scan failed, error:")).arg(r), false);
+        clearPreviewImage();
+        update();
+    } else {
+        m_cameraRunning = true;
+    }
 }
 
 void ScanForm_ZVR::clearPreviewImage()
@@ -1251,10 +1303,17 @@ bool ScanForm_ZVR::eventFilter(QObject* obj, QEvent* event)
 
 void ScanForm_ZVR::slotUnInitSDK()
 {
+    ++m_deviceSession;
+    m_previewPaused = false;
     if (currentDeviceInfo.type == 1) {
-        Cam_SetAutoCrop(0);
-        Cam_CameraCaptureStop();
-        m_cameraRunning = false;
+        if (m_captureWatcher.isRunning()) {
+            // The capture still reads the camera: it is let go once the capture has ended.
+            m_releaseAfterCapture = true;
+        } else {
+            Cam_SetAutoCrop(0);
+            Cam_CameraCaptureStop();
+            m_cameraRunning = false;
+        }
     }
     rightParWidget->setEnabled(true);
     GetDevicePar(0);
@@ -1336,6 +1395,10 @@ void ScanForm_ZVR::shotImage()
         return;
     }
     qCDebug(lcScanPage, "********************ScanForm_ZVR::shotImage() start\n");
+    // Until the capture has ended the camera stays on this page.
+    m_captureSession = m_deviceSession;
+    GlobalHelper::bIsScanOver = false;
+    emit signalSetBackBtnVisible(false);
     scan_CameraBtn->setEnabled(false);
     toolBarWidget->setEnabled(false);
     rightParWidget->setEnabled(false);
@@ -1371,6 +1434,28 @@ void ScanForm_ZVR::shotImage()
 void ScanForm_ZVR::captureFinished()
 {
     const CameraCapture::Outcome outcome = m_captureWatcher.result();
+    if (m_releaseAfterCapture) {
+        m_releaseAfterCapture = false;
+        Cam_SetAutoCrop(0);
+        Cam_CameraCaptureStop();
+        m_cameraRunning = false;
+    }
+    if (m_captureSession != m_deviceSession) {
+        // The page has let the camera go meanwhile and may show another
+        // device: the files saved are listed, nothing else of the page is touched.
+        qCDebug(lcScanPage) << "a capture ended after its camera was let go; files:" << outcome.files.size();
+        if (outcome.status == CameraCapture::Status::Saved) {
+            emit signalShowBubblelTip(true, outcome.files.size() == 1 ? -1 : outcome.files.size());
+            emit signalRefreshFileList();
+        }
+        return;
+    }
+    GlobalHelper::bIsScanOver = true;
+    if (isVisible()) {
+        emit signalSetBackBtnVisible(true);
+    } else {
+        pausePreview();
+    }
     switch (outcome.status) {
     case CameraCapture::Status::CameraFailed:
     case CameraCapture::Status::CameraGone:
@@ -1426,7 +1511,12 @@ void ScanForm_ZVR::captureFinished()
     } else {
         emit signalShowToolTip(0, tr("Scan finished, please view files in the \"Files\" tab"), false);
     }
-    QTimer::singleShot(kAfterShotMs, this, &ScanForm_ZVR::slotAfterShotImage);
+    const int session = m_deviceSession;
+    QTimer::singleShot(kAfterShotMs, this, [this, session]() {
+        if (session == m_deviceSession) {
+            slotAfterShotImage();
+        }
+    });
 }
 
 void ScanForm_ZVR::slotAfterShotImage()

@@ -62,6 +62,8 @@ public:
     bool isCapturing() const { return m_captureWatcher.isRunning(); }
     // Frames taken over from the camera thread since the page was made.
     int presentedFrameCount() const { return m_presentedFrames; }
+    // The camera's video runs (it is stopped while the page is hidden).
+    bool isPreviewRunning() const { return m_cameraRunning; }
     // Where the current frame is drawn, in the page's coordinates.
     QRect previewTargetRect() const;
 
@@ -111,6 +113,8 @@ protected:
     bool eventFilter(QObject* obj, QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void initUI();
@@ -136,6 +140,13 @@ private:
     int selectedCutMode() const;
 
     void presentFrame();
+    // Nobody sees the preview while the page is hidden: the video stops
+    // (a capture first ends) and starts again once the page shows.
+    void pausePreview();
+    void resumePreview();
+    // Starts the open camera's video again; a camera that does not start is
+    // told and let go as at its first start.
+    void restartVideo();
     void clearPreviewImage();
     void updatePreview();
     void restoreToolIcon(LToolButton* button);
@@ -206,6 +217,14 @@ private:
     int nScanModel = 0;
     QString scan_CameraBtnColor;
 
+    // The parameter file the option column was built from: its choices are written there only.
+    QString m_columnConfig;
+    // Counts the devices the page took and let go; a capture belongs to the one it started on.
+    int m_deviceSession = 0;
+    int m_captureSession = 0;
+    // Back came during a capture: the camera is let go once the capture has ended.
+    bool m_releaseAfterCapture = false;
+    bool m_previewPaused = false;
     bool m_cameraRunning = false;
     int m_presentedFrames = 0;
     CameraFrameMailbox m_frameMailbox;
