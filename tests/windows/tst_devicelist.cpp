@@ -274,6 +274,20 @@ void TestDeviceList::recentIsTheOpenedOfOneModel()
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.at(0).last(), QString("Status:Idle"));
     QCOMPARE(rows.at(1).last(), QString("Status: Idle (Recent)"));
+    page.resize(900, 500);
+    page.show();
+    for (const bool dark : {false, true}) {
+        for (const bool compact : {false, true}) {
+            LGuiApplicationHelper::instance()->setThemeType(dark ? LGuiApplicationHelper::DarkType
+                                                                 : LGuiApplicationHelper::LightType);
+            LGuiApplicationHelper::instance()->setSizeMode(compact ? LGuiApplicationHelper::CompactMode
+                                                                   : LGuiApplicationHelper::NormalMode);
+            saveScreenshot(&page, QStringLiteral("recent-one-of-a-model%1%2")
+                                      .arg(dark ? "-dark" : "")
+                                      .arg(compact ? "-compact" : ""));
+        }
+    }
+    LGuiApplicationHelper::instance()->setThemeType(LGuiApplicationHelper::LightType);
 }
 
 void TestDeviceList::heldClickOpensItsDevice()

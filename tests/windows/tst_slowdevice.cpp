@@ -10,6 +10,7 @@
 
 #include <lapplication.h>
 #include <ldialog.h>
+#include <lguiapplicationhelper.h>
 #include <liconbutton.h>
 
 #include <QDir>
