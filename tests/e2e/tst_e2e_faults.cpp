@@ -239,14 +239,18 @@ void TestE2EFaults::closeDuringAScan()
     QTRY_VERIFY_WITH_TIMEOUT(scanFiles().size() > before.size(), paginortest::guardMs(60000));
     shoot(m_window, "13-closing-while-scanning");
     auto* close = m_window->titlebar()->findChild<QAbstractButton*>("window_close");
+    QSignalSpy closed(m_window, &MainWindow_ZVR::signalClosed);
     if (close) {
         click(close);
     } else {
-        QVERIFY(m_window->close());
+        // The close waits for the batch to end after the page being acquired.
+        QVERIFY(!m_window->close());
     }
-    // The window went at once; the batch ends and its pages are whole.
+    // The window went at once; the batch ends, the scanner is closed, then
+    // the window closes for good, and every page is whole.
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), PAGINOR_GUARD_MS);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->scanCoordinator()->isScanning(), paginortest::guardMs(60000));
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, paginortest::guardMs(60000));
+    QVERIFY(!m_window->scanCoordinator()->isUsingScanner());
     QVERIFY(scanFiles().size() > before.size());
     for (const QString& name : before) {
         QVERIFY(scanFiles().contains(name));

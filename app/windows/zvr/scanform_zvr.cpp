@@ -1145,6 +1145,8 @@ void ScanForm_ZVR::pausePreview()
     Cam_CameraCaptureStop();
     m_cameraRunning = false;
     m_previewPaused = true;
+    // The last picture stays on show; the button comes back with the first new frame.
+    scan_CameraBtn->setEnabled(false);
 }
 
 void ScanForm_ZVR::resumePreview()
