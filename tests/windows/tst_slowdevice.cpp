@@ -220,6 +220,19 @@ void TestSlowDevice::closeDuringAFeederBatch()
     QCOMPARE(
         m_window->endingNotice()->message(),
         QString("The page being scanned is saved, then Paginor closes. Please start it again in a moment."));
+    for (const bool dark : {false, true}) {
+        for (const bool compact : {false, true}) {
+            LGuiApplicationHelper::instance()->setThemeType(dark ? LGuiApplicationHelper::DarkType
+                                                                 : LGuiApplicationHelper::LightType);
+            LGuiApplicationHelper::instance()->setSizeMode(compact ? LGuiApplicationHelper::CompactMode
+                                                                   : LGuiApplicationHelper::NormalMode);
+            saveScreenshot(
+                m_window->endingNotice(),
+                QStringLiteral("ending-notice%1%2").arg(dark ? "-dark" : "", compact ? "-compact" : ""));
+        }
+    }
+    LGuiApplicationHelper::instance()->setThemeType(LGuiApplicationHelper::LightType);
+    LGuiApplicationHelper::instance()->setSizeMode(LGuiApplicationHelper::NormalMode);
     QVERIFY(second.waitForFinished(PAGINOR_GUARD_MS));
 
     QTRY_COMPARE_WITH_TIMEOUT(closedForGood.count(), 1, PAGINOR_GUARD_MS);
