@@ -233,7 +233,8 @@ void TestSlowDevice::closeDuringAFeederBatch()
     }
     LGuiApplicationHelper::instance()->setThemeType(LGuiApplicationHelper::LightType);
     LGuiApplicationHelper::instance()->setSizeMode(LGuiApplicationHelper::NormalMode);
-    QVERIFY(second.waitForFinished(PAGINOR_GUARD_MS));
+    // The second start ends at once; it may have done so already.
+    QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(PAGINOR_GUARD_MS));
 
     QTRY_COMPARE_WITH_TIMEOUT(closedForGood.count(), 1, PAGINOR_GUARD_MS);
     QVERIFY(!m_window->scanCoordinator()->isUsingScanner());
