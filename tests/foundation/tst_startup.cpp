@@ -97,8 +97,7 @@ private slots:
         program.start(binDir() + QStringLiteral("/FendoApp"), QStringList());
         QVERIFY(program.waitForStarted());
         QByteArray log;
-        const bool done =
-            waitForOutput(program, log, "leftovers of an earlier run removed", paginortest::guardMs(60000));
+        const bool done = waitForOutput(program, log, "leftovers of an earlier run removed", 60000);
         program.kill();
         program.waitForFinished();
         QVERIFY2(done, log.constData());
