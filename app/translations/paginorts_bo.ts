@@ -682,7 +682,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The camera sends no picture. Check that it is connected and not in use by another program, then choose it again in the device list.</source>
+        <source>The camera sends no picture: check its cable and choose it again.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -682,8 +682,8 @@
         <translation>向右旋转</translation>
     </message>
     <message>
-        <source>The camera sends no picture. Check that it is connected and not in use by another program, then choose it again in the device list.</source>
-        <translation>拍摄仪没有送来画面。请检查它是否已连接、是否被其他程序占用，然后在设备列表中重新选择它。</translation>
+        <source>The camera sends no picture: check its cable and choose it again.</source>
+        <translation>拍摄仪没有送来画面：请检查连接线，然后重新选择它。</translation>
     </message>
 </context>
 <context>

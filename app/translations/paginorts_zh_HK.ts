@@ -682,8 +682,8 @@
         <translation>向右旋轉</translation>
     </message>
     <message>
-        <source>The camera sends no picture. Check that it is connected and not in use by another program, then choose it again in the device list.</source>
-        <translation>拍攝儀沒有送來畫面。請檢查它是否已連接、是否被其他程式佔用，然後在裝置列表中重新選擇它。</translation>
+        <source>The camera sends no picture: check its cable and choose it again.</source>
+        <translation>拍攝儀沒有送來畫面：請檢查連接線，然後重新選擇它。</translation>
     </message>
 </context>
 <context>

@@ -246,7 +246,7 @@ void TestE2EFaults::cameraGivesNoPicture()
     // The preview stays empty; a few seconds on, the user is told why.
     const auto notice = [this]() {
         for (LFloatingMessage* message : m_window->findChildren<LFloatingMessage*>()) {
-            if (message->isVisible() && message->message().startsWith("The camera sends no picture.")) {
+            if (message->isVisible() && message->message().startsWith("The camera sends no picture:")) {
                 return true;
             }
         }

@@ -607,7 +607,7 @@ void TestScanForm::silentCameraIsTold()
     QVERIFY(signals_.events.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!signals_.events.isEmpty(), PAGINOR_GUARD_MS);
     QCOMPARE(signals_.events.size(), 1);
-    QVERIFY2(signals_.events.first().startsWith("toolTip:1:The camera sends no picture."),
+    QVERIFY2(signals_.events.first().startsWith("toolTip:1:The camera sends no picture:"),
              qPrintable(signals_.events.first()));
     QVERIFY(!_g_image);
     QVERIFY(!page().scan_CameraBtn->isEnabled());

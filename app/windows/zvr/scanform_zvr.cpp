@@ -638,10 +638,7 @@ void ScanForm_ZVR::tellWhenNoFrameCame()
         return;
     }
     qCWarning(lcScanPage) << "no camera frame came within" << kNoFrameNoticeMs << "ms of the video's start";
-    emit signalShowToolTip(1,
-                           tr("The camera sends no picture. Check that it is connected and not in use by "
-                              "another program, then choose it again in the device list."),
-                           true);
+    emit signalShowToolTip(1, tr("The camera sends no picture: check its cable and choose it again."), true);
 }
 
 void ScanForm_ZVR::initScannerSDK()
