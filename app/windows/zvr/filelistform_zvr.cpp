@@ -478,37 +478,66 @@ void FileListForm_ZVR::reconcileRows(const FileListListing& listing)
     for (int i = 0; i < listing.entries.size(); ++i) {
         listed.insert(listing.entries.at(i).localName, i);
     }
-    QVector<int> goneRows;
+    // A row whose name went may hold the same file under a new name: the
+    // file itself (inode, time and size) tells, not the names.
+    QVector<FileListItem*> gone;
+    QHash<quint64, FileListItem*> goneByInode;
     for (auto it = m_itemsByName.cbegin(); it != m_itemsByName.cend(); ++it) {
         if (!listed.contains(it.key())) {
-            goneRows << it.value()->row();
+            auto* item = static_cast<FileListItem*>(it.value());
+            gone << item;
+            goneByInode.insert(item->entry().inode, item);
         }
     }
     int added = 0;
     for (const FileListEntry& entry : listing.entries) {
         added += m_itemsByName.contains(entry.localName) ? 0 : 1;
     }
-    if (goneRows.size() + added > kMostSingleChanges) {
+    if (gone.size() + added > kMostSingleChanges) {
         rebuildRows(listing, true);
         emit signalRowsRebuilt(picViewModel->rowCount());
         return;
     }
-    std::sort(goneRows.begin(), goneRows.end(), std::greater<int>());
-    for (const int row : goneRows) {
-        QStandardItem* item = picViewModel->item(row, NameColumn);
-        forgetRow(item);
-        picViewModel->removeRow(row);
-    }
+    QVector<FileListEntry> newEntries;
     for (const FileListEntry& entry : listing.entries) {
         auto* item = static_cast<FileListItem*>(itemByName(entry.localName));
         if (item == nullptr) {
-            const QList<QStandardItem*> row = makeRow(entry);
-            m_itemsByName.insert(entry.localName, row.first());
-            picViewModel->appendRow(row);
+            newEntries << entry;
         } else if (!item->entry().sameFile(entry)) {
             // Written anew under the same name: what the row showed is out of date.
             fillRow(item->row(), entry, false);
         }
+    }
+    for (const FileListEntry& entry : qAsConst(newEntries)) {
+        FileListItem* moved = goneByInode.value(entry.inode, nullptr);
+        const bool renamed = moved != nullptr && moved->entry().modified == entry.modified &&
+                             moved->entry().size == entry.size;
+        if (renamed) {
+            // Renamed: the row takes the new name and keeps what it shows.
+            goneByInode.remove(entry.inode);
+            gone.removeOne(moved);
+            const QByteArray oldName = moved->entry().localName;
+            m_itemsByName.remove(oldName);
+            const int at = m_thumbnailOrder.indexOf(oldName);
+            if (at >= 0) {
+                m_thumbnailOrder[at] = entry.localName;
+            }
+            fillRow(moved->row(), entry, true);
+            m_itemsByName.insert(entry.localName, moved);
+        } else {
+            const QList<QStandardItem*> row = makeRow(entry);
+            m_itemsByName.insert(entry.localName, row.first());
+            picViewModel->appendRow(row);
+        }
+    }
+    QVector<int> goneRows;
+    for (FileListItem* item : qAsConst(gone)) {
+        goneRows << item->row();
+    }
+    std::sort(goneRows.begin(), goneRows.end(), std::greater<int>());
+    for (const int row : goneRows) {
+        forgetRow(picViewModel->item(row, NameColumn));
+        picViewModel->removeRow(row);
     }
 }
 
