@@ -1,8 +1,5 @@
 #include "drawinterface.h"
 
-#include <QByteArray>
-#include <QDBusMessage>
-#include <QDBusPendingCall>
 #include <QVariant>
 #include <QVariantList>
 
@@ -14,16 +11,16 @@ DrawInterface::DrawInterface(const QString& service, const QString& path, const 
 
 DrawInterface::~DrawInterface() = default;
 
-QDBusPendingReply<> DrawInterface::openFiles(const QList<QString>& filePaths)
+QDBusPendingReply<> DrawInterface::openFiles(const QList<QByteArray>& filePaths)
 {
     // The drawing application takes file names as bytes, so names that are
     // not valid UTF-8 on disk still reach it unchanged.
     QVariantList paths;
     paths.reserve(filePaths.size());
-    for (const QString& path : filePaths) {
-        paths << QVariant(path.toLocal8Bit());
+    for (const QByteArray& path : filePaths) {
+        paths << QVariant(path);
     }
-    const QDBusMessage reply =
-        callWithArgumentList(QDBus::Block, QStringLiteral("openFiles"), {QVariant(paths)});
-    return QDBusPendingReply<>(QDBusPendingCall::fromCompletedCall(reply));
+    // Never a blocking call: a drawing application that is slow to start or
+    // hangs must not hold the window.
+    return asyncCallWithArgumentList(QStringLiteral("openFiles"), {QVariant(paths)});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDBusAbstractInterface>
 #include <QDBusConnection>
 #include <QDBusPendingReply>
@@ -20,7 +21,8 @@ public:
     ~DrawInterface() override;
 
 public slots:
-    // Sends the paths as one array of variants, each holding the path's local
-    // 8-bit bytes; waits for the answer (or the time-out) and returns it.
-    QDBusPendingReply<> openFiles(const QList<QString>& filePaths);
+    // Sends the paths as one array of variants, each holding the path's bytes
+    // as the folder lists them. Returns at once; the reply (or the error, the
+    // time-out included) arrives later through the pending reply.
+    QDBusPendingReply<> openFiles(const QList<QByteArray>& filePaths);
 };

@@ -97,6 +97,7 @@ void FileSystemWatcher::directoryUpdated(const QString& path)
     } else {
         qDebug() << "其他变化" << newNames;
     }
+    emit signalFolderChanged(path);
 }
 
 void FileSystemWatcher::fileUpdated(const QString& path)

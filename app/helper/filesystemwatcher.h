@@ -24,6 +24,9 @@ signals:
     void signalFileCreated(const QString& path, const QString& name);
     void signalFileDeleted(const QString& path, const QString& name);
     void signalFileNameChanged(const QString& path, const QString& oldname, const QString& newname);
+    // Every notice of the folder, whatever it changed: also the changes the
+    // name comparison cannot tell (names that read alike, contents rewritten).
+    void signalFolderChanged(const QString& path);
 
 public slots:
     void directoryUpdated(const QString& path);

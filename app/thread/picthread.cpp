@@ -54,8 +54,9 @@ void PicThread::run()
         // separates a thumbnail from its row index.
         const int num = mstart;
         const QString path = mpathList.first();
+        // An empty path holds the place of a row that needs no thumbnail.
         bool hasResult = false;
-        const QImage image = renderer.render(path, &hasResult);
+        const QImage image = path.isEmpty() ? QImage() : renderer.render(path, &hasResult);
         if (hasResult) {
             emit SignalSetPic(image, num);
             emit SignalSetPicOfFile(image, num, path);

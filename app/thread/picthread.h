@@ -27,6 +27,8 @@ public:
     void stop();
 
 public slots:
+    // pathList[i] is the file of row start + i; an empty path is a row that
+    // already has its thumbnail and is skipped.
     void SlotAddPic(QList<QString> pathList, int start, int end, int sum);
 
 signals:

@@ -164,6 +164,30 @@
             <numerusform></numerusform>
         </translation>
     </message>
+    <message>
+        <source>No file manager is available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No application is available to open &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 and %n more</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) could not be renamed: %1 (%2)</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No mail application is available</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FileRenameBar</name>

@@ -164,6 +164,30 @@
             <numerusform>%n 个文件未能删除</numerusform>
         </translation>
     </message>
+    <message>
+        <source>No file manager is available</source>
+        <translation>没有可用的文件管理器</translation>
+    </message>
+    <message>
+        <source>No application is available to open &quot;%1&quot;</source>
+        <translation>没有可打开“%1”的应用程序</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 and %n more</source>
+        <translation>
+            <numerusform>%1 等另外 %n 个</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) could not be renamed: %1 (%2)</source>
+        <translation>
+            <numerusform>%n 个文件未能重命名：%1（%2）</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No mail application is available</source>
+        <translation>没有可用的邮件应用程序</translation>
+    </message>
 </context>
 <context>
     <name>FileRenameBar</name>

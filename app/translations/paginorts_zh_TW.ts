@@ -164,6 +164,30 @@
             <numerusform>%n 個檔案無法刪除</numerusform>
         </translation>
     </message>
+    <message>
+        <source>No file manager is available</source>
+        <translation>沒有可用的檔案總管</translation>
+    </message>
+    <message>
+        <source>No application is available to open &quot;%1&quot;</source>
+        <translation>沒有可開啟「%1」的應用程式</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 and %n more</source>
+        <translation>
+            <numerusform>%1 等另外 %n 個</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) could not be renamed: %1 (%2)</source>
+        <translation>
+            <numerusform>%n 個檔案無法重新命名：%1（%2）</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No mail application is available</source>
+        <translation>沒有可用的郵件應用程式</translation>
+    </message>
 </context>
 <context>
     <name>FileRenameBar</name>

@@ -41,6 +41,10 @@ bool DrawService::handleMessage(const QDBusMessage& message, const QDBusConnecti
     {
         QMutexLocker locker(&m_mutex);
         m_calls << call;
+        if (m_holding) {
+            m_held.append({message, connection});
+            return true;
+        }
     }
     if (m_answers) {
         connection.send(message.createReply());
@@ -52,4 +56,25 @@ QList<DrawService::Call> DrawService::calls() const
 {
     QMutexLocker locker(&m_mutex);
     return m_calls;
+}
+
+void DrawService::holdAnswers()
+{
+    QMutexLocker locker(&m_mutex);
+    m_holding = true;
+}
+
+int DrawService::release(const QString& errorName, const QString& errorText)
+{
+    QList<QPair<QDBusMessage, QDBusConnection>> held;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_holding = false;
+        held.swap(m_held);
+    }
+    for (auto& [message, connection] : held) {
+        connection.send(errorName.isEmpty() ? message.createReply()
+                                            : message.createErrorReply(errorName, errorText));
+    }
+    return held.size();
 }

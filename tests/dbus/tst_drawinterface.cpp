@@ -5,6 +5,7 @@
 
 #include "drawservice.h"
 #include "privatebus.h"
+#include "testwait.h"
 
 #include <QDBusConnection>
 #include <QDBusError>
@@ -19,8 +20,8 @@ namespace {
 const QString kService = QStringLiteral("com.lumetra.Draw");
 const QString kPath = QStringLiteral("/com/lumetra/Draw");
 
-// The service on a connection and a thread of its own: the proxy's call
-// blocks the test's thread until the answer comes.
+// The service on a connection and a thread of its own, so that it answers
+// while the test's thread waits for the reply.
 class RunningService
 {
 public:
@@ -94,8 +95,12 @@ private slots:
         QVERIFY(service.ok());
 
         DrawInterface draw(kService, kPath, client(), nullptr);
-        QDBusPendingReply<> reply = draw.openFiles(paths);
-        QVERIFY(reply.isFinished());
+        QList<QByteArray> sent;
+        for (const QString& path : paths) {
+            sent << path.toLocal8Bit();
+        }
+        QDBusPendingReply<> reply = draw.openFiles(sent);
+        reply.waitForFinished();
         QVERIFY2(!reply.isError(), qPrintable(reply.error().message()));
 
         const QList<DrawService::Call> calls = service.calls();
@@ -118,7 +123,9 @@ private slots:
         RunningService service(bus.address(), true);
         QVERIFY(service.ok());
         DrawInterface draw(kService, kPath, client(), nullptr);
-        QVERIFY(!draw.openFiles({QString::fromUtf8("/d/é.jpg")}).isError());
+        QDBusPendingReply<> reply = draw.openFiles({QString::fromUtf8("/d/é.jpg").toLocal8Bit()});
+        reply.waitForFinished();
+        QVERIFY(!reply.isError());
         // The tests run in a UTF-8 locale, so the local 8-bit form is UTF-8.
         QCOMPARE(service.calls().value(0).paths, QList<QByteArray>{QByteArray("/d/\xc3\xa9.jpg")});
     }
@@ -126,8 +133,8 @@ private slots:
     void noServiceGivesAnErrorReply()
     {
         DrawInterface draw(kService, kPath, client(), nullptr);
-        QDBusPendingReply<> reply = draw.openFiles({"/d/a.jpg"});
-        QVERIFY(reply.isFinished());
+        QDBusPendingReply<> reply = draw.openFiles({QByteArray("/d/a.jpg")});
+        reply.waitForFinished();
         QVERIFY(reply.isError());
         QCOMPARE(reply.error().type(), QDBusError::ServiceUnknown);
     }
@@ -138,10 +145,35 @@ private slots:
         QVERIFY(service.ok());
         DrawInterface draw(kService, kPath, client(), nullptr);
         draw.setTimeout(300);
-        QDBusPendingReply<> reply = draw.openFiles({"/d/a.jpg"});
+        QDBusPendingReply<> reply = draw.openFiles({QByteArray("/d/a.jpg")});
+        reply.waitForFinished();
         QVERIFY(reply.isError());
         QCOMPARE(reply.error().type(), QDBusError::NoReply);
         QCOMPARE(service.calls().size(), 1);
+    }
+
+    void nameThatIsNotUtf8TravelsAsItsBytes()
+    {
+        RunningService service(bus.address(), true);
+        QVERIFY(service.ok());
+        DrawInterface draw(kService, kPath, client(), nullptr);
+        QDBusPendingReply<> reply = draw.openFiles({QByteArray("/d/scan\xff.jpg")});
+        reply.waitForFinished();
+        QVERIFY(!reply.isError());
+        QCOMPARE(service.calls().value(0).paths, QList<QByteArray>{QByteArray("/d/scan\xff.jpg")});
+    }
+
+    void callReturnsBeforeTheAnswer()
+    {
+        RunningService service(bus.address(), false);
+        QVERIFY(service.ok());
+        DrawInterface draw(kService, kPath, client(), nullptr);
+        QDBusPendingReply<> reply = draw.openFiles({QByteArray("/d/a.jpg")});
+        // The silent service never answers; a blocking call would only come
+        // back at the time-out, finished.
+        QVERIFY(!reply.isFinished());
+        QTRY_COMPARE_WITH_TIMEOUT(service.calls().size(), 1, PAGINOR_GUARD_MS);
+        QVERIFY(!reply.isFinished());
     }
 };
 

@@ -35,7 +35,12 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 const QString kDrawService = QStringLiteral("com.lumetra.Draw");
@@ -77,6 +82,11 @@ public:
     }
     bool ok() const { return m_ok; }
     QList<DrawService::Call> calls() const { return m_service->calls(); }
+    void holdAnswers() { m_service->holdAnswers(); }
+    int release(const QString& errorName = QString())
+    {
+        return m_service->release(errorName, QStringLiteral("broken"));
+    }
 
 private:
     const QString m_name = QStringLiteral("draw-service");
@@ -112,6 +122,43 @@ QStringList sortedEntries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
+
+// The folder's entry names as the bytes the system lists, sorted.
+QList<QByteArray> rawEntries(const QString& folder)
+{
+    QList<QByteArray> names;
+    if (DIR* dir = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..") {
+                names << name;
+            }
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool writeRaw(const QByteArray& path, const QByteArray& bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && written;
+}
+
+QByteArray readRaw(const QByteArray& path)
+{
+    QFile file;
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        return QByteArray("<missing>");
+    }
+    return file.readAll();
+}
 } // namespace
 
 class TestFileListActions : public QObject
@@ -126,6 +173,15 @@ private:
     std::unique_ptr<FileListForm_ZVR> page;
     UrlRecorder fileUrls;
     UrlRecorder mailUrls;
+
+    QTemporaryDir failingBin;
+
+    // The text of the newest notice over the page, empty when there is none.
+    QString lastNotice() const
+    {
+        LFloatingMessage* notice = LMessageManager::instance()->lastMessage(page->window());
+        return notice == nullptr ? QString() : notice->message();
+    }
 
     QString gioLog() const { return fakeBin.filePath(QStringLiteral("gio.log")); }
     QStringList gioCalls() const
@@ -175,6 +231,14 @@ private:
             selection->select(indexOf(name), flags);
         }
     }
+    QList<QByteArray> localPaths(const QStringList& names) const
+    {
+        QList<QByteArray> result;
+        for (const QString& name : names) {
+            result << QFile::encodeName(fixture->path(name));
+        }
+        return result;
+    }
     QStringList paths(const QStringList& names) const
     {
         QStringList result;
@@ -196,6 +260,14 @@ private slots:
                   "\"; done\nprintf -- '--\\n' >> \"" + gioLog().toUtf8() + "\"\n");
         gio.close();
         QVERIFY(gio.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        // A gio as on a desktop without a handler for the file: it says so and fails.
+        QFile failing(failingBin.filePath(QStringLiteral("gio")));
+        QVERIFY(failing.open(QIODevice::WriteOnly));
+        failing.write("#!/bin/sh\necho \"gio: $2: Failed to find default application for content type\" >&2\n"
+                      "exit 2\n");
+        failing.close();
+        QVERIFY(
+            failing.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         originalPath = qgetenv("PATH");
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &fileUrls, "handle");
         QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &mailUrls, "handle");
@@ -322,10 +394,11 @@ private slots:
                                << "my scan";
         QTest::newRow("blank at the end while typing") << "my "
                                                        << "my ";
-        QTest::newRow("ASCII cut to 250 bytes")
-            << QString(300, QLatin1Char('a')) << QString(250, QLatin1Char('a'));
-        QTest::newRow("Chinese cut to 83 characters")
-            << QString(100, QChar(0x626b)) << QString(83, QChar(0x626b));
+        // 255 bytes of a file name less the longest number, "." and suffix.
+        QTest::newRow("ASCII cut to 239 bytes")
+            << QString(300, QLatin1Char('a')) << QString(239, QLatin1Char('a'));
+        QTest::newRow("Chinese cut to 79 characters")
+            << QString(100, QChar(0x626b)) << QString(79, QChar(0x626b));
     }
     void nameCleaning()
     {
@@ -413,9 +486,199 @@ private slots:
         QVERIFY(page->fileListView->isEnabled());
         QCOMPARE(sortedEntries(fixture->folder()), (QStringList{"a.jpg", "b.jpg"}));
 
-        const auto done = FileOperations::renameFiles(paths({"gone.jpg", "b.jpg"}), QStringLiteral("x"), 1);
-        QCOMPARE(done.size(), 1);
-        QCOMPARE(done.first().second, fixture->path("x2.jpg"));
+        const auto outcome =
+            FileOperations::renameFiles(localPaths({"gone.jpg", "b.jpg"}), QStringLiteral("x"), 1);
+        QCOMPARE(outcome.renamed.size(), 1);
+        QCOMPARE(outcome.renamed.first().second, QFile::encodeName(fixture->path("x2.jpg")));
+        // The file that was not there is no success.
+        QCOMPARE(outcome.failed.size(), 1);
+        QCOMPARE(outcome.failed.first().path, QFile::encodeName(fixture->path("gone.jpg")));
+    }
+
+    void renameTellsWhichFilesWereNotRenamed_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("gone");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("notice");
+        QStringList twelve;
+        QStringList twelveRenamed;
+        // The field cuts the base so that the number and suffix still fit.
+        const QString longBase(239, QLatin1Char('a'));
+        for (int i = 1; i <= 12; ++i) {
+            twelve << QStringLiteral("f%1.jpg").arg(i);
+            twelveRenamed << longBase + QString::number(i) + QStringLiteral(".jpg");
+        }
+        twelveRenamed.sort();
+        QTest::newRow("twelve with a 250-byte base")
+            << twelve << QString(250, QLatin1Char('a')) << QString() << twelveRenamed << QString();
+        QTest::newRow("a file gone before the rename")
+            << QStringList{"a.jpg", "b.jpg"} << "doc"
+            << "a.jpg" << QStringList{"doc2.jpg"}
+            << "1 file(s) could not be renamed: a.jpg (No such file or directory)";
+    }
+    void renameTellsWhichFilesWereNotRenamed()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, base);
+        QFETCH(QString, gone);
+        QFETCH(QStringList, after);
+        QFETCH(QString, notice);
+        makePage(files);
+        select(files);
+        page->slotMenuRenameFile();
+        page->fileNameText->setText(base);
+        if (!gone.isEmpty()) {
+            // Gone from the disk while the row still shows it.
+            QVERIFY(QFile::remove(fixture->path(gone)));
+        }
+        QTest::mouseClick(page->renameBtn, Qt::LeftButton);
+        QCOMPARE(sortedEntries(fixture->folder()), after);
+        QCOMPARE(lastNotice(), notice);
+    }
+
+    void openingWithoutAHandlerIsTold_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("open") << "openAction"
+                              << "No application is available to open \"a.jpg\"";
+        QTest::newRow("file manager") << "displayInFileManagerAction"
+                                      << "No file manager is available";
+        QTest::newRow("mail") << "attachToEMailAction"
+                              << "No mail application is available";
+    }
+    void openingWithoutAHandlerIsTold()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, notice);
+        makePage({"a.jpg"});
+        qputenv("PATH", failingBin.path().toUtf8() + ':' + originalPath);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        select({"a.jpg"});
+        page->slotListActionTriger(page->findChild<QAction*>(action));
+        QTRY_COMPARE_WITH_TIMEOUT(lastNotice(), notice, PAGINOR_GUARD_MS);
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &mailUrls, "handle");
+    }
+
+    void editDoesNotWaitForTheAnswer_data()
+    {
+        QTest::addColumn<QString>("errorName");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("late error") << "org.freedesktop.DBus.Error.Failed"
+                                    << "The drawing application is not available";
+        QTest::newRow("late answer") << ""
+                                     << "";
+    }
+    void editDoesNotWaitForTheAnswer()
+    {
+        QFETCH(QString, errorName);
+        QFETCH(QString, notice);
+        makePage({"a.jpg"});
+        RunningDrawService service(bus.address());
+        QVERIFY(service.ok());
+        service.holdAnswers();
+        select({"a.jpg"});
+        page->slotMenuEditFile();
+        // Back before any answer: nothing is told yet, and the page goes on.
+        QCOMPARE(lastNotice(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(service.calls().size(), 1, PAGINOR_GUARD_MS);
+        QCOMPARE(lastNotice(), QString());
+        QCOMPARE(service.release(errorName), 1);
+        if (!notice.isEmpty()) {
+            QTRY_COMPARE_WITH_TIMEOUT(lastNotice(), notice, PAGINOR_GUARD_MS);
+            return;
+        }
+        // The answer is in once a later call has been answered too.
+        page->slotMenuEditFile();
+        QTRY_COMPARE_WITH_TIMEOUT(service.calls().size(), 2, PAGINOR_GUARD_MS);
+        QCOMPARE(lastNotice(), QString());
+    }
+
+    void namesThatAreNotUtf8ActOnTheChosenFile_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QByteArray>("chosen");
+        for (const char* action : {"delete", "rename", "export", "open", "edit"}) {
+            // A byte that is no UTF-8, and the UTF-8 of the character it is shown as.
+            QTest::addRow("%s scan\\xff", action) << action << QByteArray("scan\xff.jpg");
+            QTest::addRow("%s scan\\ufffd", action) << action << QByteArray("scan\xef\xbf\xbd.jpg");
+        }
+    }
+    void namesThatAreNotUtf8ActOnTheChosenFile()
+    {
+        QFETCH(QString, action);
+        QFETCH(QByteArray, chosen);
+        const QByteArray folder = QFile::encodeName(fixture->folder());
+        const QList<QByteArray> names{QByteArray("scan\xef\xbf\xbd.jpg"), QByteArray("scan\xff.jpg")};
+        for (const QByteArray& name : names) {
+            QVERIFY(writeRaw(folder + '/' + name, "bytes of " + name));
+        }
+        const QByteArray other = names.at(names.first() == chosen ? 1 : 0);
+        makePage({});
+        QCOMPARE(page->picViewProxyModel->rowCount(), 2);
+        const QByteArray chosenPath = folder + '/' + chosen;
+        QModelIndex row;
+        for (int i = 0; i < 2; ++i) {
+            const QModelIndex index = page->picViewProxyModel->index(i, 0);
+            if (index.data(FileListForm_ZVR::LocalPathRole).toByteArray() == chosenPath) {
+                row = index;
+            }
+        }
+        QVERIFY(row.isValid());
+        page->fileListView->selectionModel()->select(row, QItemSelectionModel::Select);
+        QCOMPARE(page->selectedLocalPaths(), QList<QByteArray>{chosenPath});
+
+        if (action == QLatin1String("delete")) {
+            LDialog::setTestResponder([](LDialog*) { return 1; });
+            page->slotMenuDelFile();
+            QCOMPARE(rawEntries(fixture->folder()), QList<QByteArray>{other});
+        } else if (action == QLatin1String("rename")) {
+            page->slotMenuRenameFile();
+            page->fileNameText->setText(QStringLiteral("doc"));
+            QTest::mouseClick(page->renameBtn, Qt::LeftButton);
+            QCOMPARE(rawEntries(fixture->folder()), (QList<QByteArray>{"doc1.jpg", other}));
+            QCOMPARE(readRaw(folder + "/doc1.jpg"), "bytes of " + chosen);
+        } else if (action == QLatin1String("export")) {
+            QTemporaryDir out;
+            acceptNextFolderDialog(out.path());
+            page->slotMenuOutputFile();
+            QTRY_COMPARE_WITH_TIMEOUT(rawEntries(out.path()), QList<QByteArray>{chosen}, PAGINOR_GUARD_MS);
+            QTRY_COMPARE_WITH_TIMEOUT(readRaw(QFile::encodeName(out.path()) + '/' + chosen),
+                                      "bytes of " + chosen, PAGINOR_GUARD_MS);
+            QCOMPARE(rawEntries(fixture->folder()), names);
+        } else if (action == QLatin1String("open")) {
+            page->slotMenuOpenFile();
+            QTRY_COMPARE_WITH_TIMEOUT(gioCalls().count(QStringLiteral("--")), 1, PAGINOR_GUARD_MS);
+            // A path that is no text goes to gio as its file:// URL, every byte kept.
+            const QString expected = chosen == "scan\xff.jpg"
+                                         ? QString::fromLatin1("file://" + chosenPath.toPercentEncoding("/"))
+                                         : QFile::decodeName(chosenPath);
+            QCOMPARE(gioCalls(), (QStringList{"open", expected, "--"}));
+        } else {
+            RunningDrawService service(bus.address());
+            QVERIFY(service.ok());
+            page->slotMenuEditFile();
+            QTRY_COMPARE_WITH_TIMEOUT(service.calls().size(), 1, PAGINOR_GUARD_MS);
+            QCOMPARE(service.calls().first().paths, QList<QByteArray>{chosenPath});
+        }
+        if (action != QLatin1String("delete") && action != QLatin1String("rename")) {
+            QCOMPARE(readRaw(chosenPath), "bytes of " + chosen);
+        }
+        QCOMPARE(readRaw(folder + '/' + other), "bytes of " + other);
+        QCOMPARE(lastNotice(), QString());
+    }
+
+    void deletingAFileAlreadyGoneIsTold()
+    {
+        makePage({"a.jpg", "b.jpg"});
+        select({"a.jpg", "b.jpg"});
+        QVERIFY(QFile::remove(fixture->path("a.jpg")));
+        LDialog::setTestResponder([](LDialog*) { return 1; });
+        page->slotMenuDelFile();
+        QCOMPARE(sortedEntries(fixture->folder()), QStringList());
+        QCOMPARE(lastNotice(), QStringLiteral("1 file(s) could not be deleted"));
     }
 
     void exportTargets_data()
@@ -448,7 +711,8 @@ private slots:
                 QVERIFY(file.open(QIODevice::WriteOnly));
             }
         }
-        QCOMPARE(FileOperations::exportTarget(out.path(), name), out.filePath(target));
+        QCOMPARE(FileOperations::exportTarget(QFile::encodeName(out.path()), QFile::encodeName(name)),
+                 QFile::encodeName(out.filePath(target)));
     }
 
     void exportNeverOverwrites()
@@ -619,9 +883,10 @@ private slots:
         makePage({"a.jpg"});
         select({"a.jpg"});
         page->slotMenuEditFile();
-        LFloatingMessage* notice = LMessageManager::instance()->lastMessage(page->window());
-        QVERIFY(notice != nullptr);
-        QCOMPARE(notice->message(), QStringLiteral("The drawing application is not available"));
+        QTRY_VERIFY_WITH_TIMEOUT(LMessageManager::instance()->lastMessage(page->window()) != nullptr,
+                                 PAGINOR_GUARD_MS);
+        QCOMPARE(LMessageManager::instance()->lastMessage(page->window())->message(),
+                 QStringLiteral("The drawing application is not available"));
     }
 
     void displayModeEntries()

@@ -15,12 +15,15 @@
 #include <ldialog.h>
 #include <lguiapplicationhelper.h>
 #include <llabel.h>
+#include <llineedit.h>
 #include <llistview.h>
 #include <lslider.h>
 
 #include <QAction>
 #include <QDir>
 #include <QHeaderView>
+#include <QMutex>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -537,9 +540,11 @@ private slots:
         QCOMPARE(FileListFixture::shownNames(*page), (QStringList{"c.jpg", "b.jpg", "a.jpg"}));
         page->SlotSetPic(solid(Qt::magenta), 0, fixture->path("a.jpg"));
         QVERIFY(near(thumbnailColour(shownIndex(0)), Qt::blue));
-        // ...and the rows in sight are asked for in the new order.
+        // ...and the rows in sight are asked for again, but not decoded again:
+        // each holds its place with an empty path, as it has its thumbnail.
         QCOMPARE(requests.count(), 1);
-        QCOMPARE(requests.first().at(0).value<QList<QString>>().first(), fixture->path("c.jpg"));
+        QCOMPARE(requests.first().at(0).value<QList<QString>>(),
+                 (QList<QString>{QString(), QString(), QString()}));
         // The same sort again only repaints.
         page->fileTableView->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
         QCOMPARE(requests.count(), 1);
@@ -556,6 +561,140 @@ private slots:
         // The reply meant for the row does land.
         page->SlotSetPic(solid(Qt::magenta), 1, fixture->path("a.jpg"));
         QVERIFY(near(thumbnailColour(shownIndex(1)), Qt::magenta));
+    }
+
+    void renamedRowsShowTheirOwnFiles()
+    {
+        QVERIFY(fixture->writeImage(QStringLiteral("a.jpg"), Qt::red));
+        QVERIFY(fixture->writeImage(QStringLiteral("b.jpg"), Qt::blue));
+        QVERIFY(fixture->writeImage(QStringLiteral("c.jpg"), Qt::green));
+        makePage();
+        refresh();
+        for (int row = 0; row < 3; ++row) {
+            QTRY_VERIFY_WITH_TIMEOUT(hasThumbnail(shownIndex(row)), PAGINOR_GUARD_MS);
+        }
+        QSignalSpy notices(FileSystemWatcher::getInstance(), &FileSystemWatcher::signalFileNameChanged);
+        // b, then a: doc1 is the blue file, doc2 the red one.
+        QItemSelectionModel* selection = page->fileListView->selectionModel();
+        selection->select(shownIndex(1), QItemSelectionModel::Select);
+        selection->select(shownIndex(0), QItemSelectionModel::Select);
+        page->slotMenuRenameFile();
+        page->fileNameText->setText(QStringLiteral("doc"));
+        QTest::mouseClick(page->renameBtn, Qt::LeftButton);
+        const QMap<QString, QColor> colours{{QStringLiteral("c.jpg"), Qt::green},
+                                            {QStringLiteral("doc1.jpg"), Qt::blue},
+                                            {QStringLiteral("doc2.jpg"), Qt::red}};
+        auto rowsShowTheirFiles = [&] {
+            if (FileListFixture::shownNames(*page) != QStringList(colours.keys())) {
+                return false;
+            }
+            for (int row = 0; row < 3; ++row) {
+                // Until its thumbnail comes, a row shows the type icon, never another file's picture.
+                if (hasThumbnail(shownIndex(row)) &&
+                    !near(thumbnailColour(shownIndex(row)), colours.value(colours.keys().at(row)))) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        // At once, before the folder's notice...
+        QVERIFY(rowsShowTheirFiles());
+        for (int row = 0; row < 3; ++row) {
+            QTRY_VERIFY_WITH_TIMEOUT(hasThumbnail(shownIndex(row)), PAGINOR_GUARD_MS);
+        }
+        QVERIFY(rowsShowTheirFiles());
+        // ...and after it, once the page has followed the folder.
+        QTRY_VERIFY_WITH_TIMEOUT(notices.count() > 0, PAGINOR_GUARD_MS);
+        QVERIFY(FileListFixture::waitForRows(*page, PAGINOR_GUARD_MS));
+        for (int row = 0; row < 3; ++row) {
+            QTRY_VERIFY_WITH_TIMEOUT(hasThumbnail(shownIndex(row)), PAGINOR_GUARD_MS);
+        }
+        QVERIFY(rowsShowTheirFiles());
+    }
+
+    void rowsMatchTheFolderAfterChangesDuringAListing()
+    {
+        constexpr int kFiles = 5000;
+        constexpr int kChanges = 20;
+        for (int i = 0; i < kFiles; ++i) {
+            QVERIFY(fixture->writeBytes(QStringLiteral("p%1.jpg").arg(i, 4, 10, QLatin1Char('0')), "x"));
+        }
+        makePage(1);
+        refresh();
+        QCOMPARE(page->picViewModel->rowCount(), kFiles);
+        auto sortedShown = [this] {
+            QStringList names = FileListFixture::shownNames(*page);
+            names.sort();
+            return names;
+        };
+        // Where the listing's reading and the notices fall is the machine's
+        // business; a few rounds make the race of the two likely.
+        for (int round = 0; round < 3; ++round) {
+            // The changes are made while a listing of the folder runs; their
+            // notices reach the page before that listing is done.
+            page->slotRefreshData();
+            for (int i = 0; i < kChanges; ++i) {
+                const int n = round * kChanges + i;
+                QVERIFY(
+                    fixture->writeBytes(QStringLiteral("new%1.jpg").arg(n, 2, 10, QLatin1Char('0')), "x"));
+                QVERIFY(QFile::remove(
+                    fixture->path(QStringLiteral("p%1.jpg").arg(n * 7, 4, 10, QLatin1Char('0')))));
+            }
+            const QStringList onDisk = QDir(fixture->folder()).entryList(QDir::Files, QDir::Name);
+            QCOMPARE(onDisk.size(), kFiles);
+            QTRY_COMPARE_WITH_TIMEOUT(sortedShown(), onDisk, PAGINOR_GUARD_MS);
+            QVERIFY(FileListFixture::waitForRows(*page, PAGINOR_GUARD_MS));
+            QCOMPARE(sortedShown(), onDisk);
+            QCOMPARE(page->picViewModel->rowCount(), kFiles);
+            QCOMPARE(page->countText(), QStringLiteral("%1 item(s)").arg(kFiles));
+        }
+    }
+
+    void eachNewFileOfAScanIsDecodedAtMostTwice()
+    {
+        makePage();
+        refresh();
+        QMutex mutex;
+        QHash<QString, int> decodes;
+        connect(
+            page->m_PicThread, &PicThread::SignalSetPicOfFile, page->m_PicThread,
+            [&](const QImage&, int, const QString& path) {
+                const QMutexLocker lock(&mutex);
+                ++decodes[path];
+            },
+            Qt::DirectConnection);
+        auto rowsInSightHaveThumbnails = [this] {
+            const auto sight = FileListForm_ZVR::iconViewSight(
+                page->fileListView->width(), page->fileListView->height(), page->fileListView->spacing(),
+                PicItemDelegate::nItemWH, page->fileListView->verticalScrollBar()->value(),
+                page->fileListView->viewport()->height());
+            for (int row = sight.now;
+                 row < sight.now + sight.max && row < page->picViewProxyModel->rowCount(); ++row) {
+                if (!hasThumbnail(shownIndex(row))) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        // Each page is written under a hidden name and put in place, and a
+        // refresh is asked for after each one, as a scan does; the next page
+        // comes once the page has shown this one.
+        constexpr int kPages = 20;
+        for (int i = 0; i < kPages; ++i) {
+            const QString name = QStringLiteral("scan%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+            QVERIFY(fixture->writeImage(QStringLiteral(".") + name, Qt::red));
+            QVERIFY(QFile::rename(fixture->path(QStringLiteral(".") + name), fixture->path(name)));
+            page->slotRefreshData();
+            QTRY_VERIFY_WITH_TIMEOUT(FileListFixture::shownNames(*page).contains(name), PAGINOR_GUARD_MS);
+            QVERIFY(FileListFixture::waitForRows(*page, PAGINOR_GUARD_MS));
+            QTRY_VERIFY_WITH_TIMEOUT(rowsInSightHaveThumbnails(), PAGINOR_GUARD_MS);
+        }
+        const QMutexLocker lock(&mutex);
+        QVERIFY(decodes.size() >= 4);
+        for (auto it = decodes.cbegin(); it != decodes.cend(); ++it) {
+            QVERIFY2(it.value() <= 2,
+                     qPrintable(QStringLiteral("%1 decoded %2 times").arg(it.key()).arg(it.value())));
+        }
     }
 
     void sizeSliderAndSizeModes()

@@ -179,6 +179,27 @@ private slots:
         QCOMPARE(setting(QStringLiteral("savepath")), folder(stored));
     }
 
+    void locationIsChosenNotTyped()
+    {
+        QTemporaryDir root;
+        FileListFixture::writeSetting(QStringLiteral("savepath"), root.path());
+        QPointer<SetWindow_ZVR> window = new SetWindow_ZVR();
+        QSignalSpy closed(window.data(), &SetWindow_ZVR::signalSetWindowClosed);
+        window->showWin();
+        QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+        window->savePathText->setFocus();
+        QTest::keyClick(window->savePathText, Qt::Key_End);
+        QTest::keyClicks(window->savePathText, QStringLiteral("/typed"));
+        QTest::keyClick(window->savePathText, Qt::Key_Backspace);
+        // The field shows the folder in use whatever is typed, and the folder button still chooses.
+        QCOMPARE(window->savePathText->text(), root.path());
+        QVERIFY(window->selectSavePathBtn->isEnabled());
+        window->close();
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(closed.count(), 0);
+        QCOMPARE(setting(QStringLiteral("savepath")), root.path());
+    }
+
     void switchWritesAtOnce()
     {
         FileListFixture::writeSetting(QStringLiteral("finishbeep"), QStringLiteral("0"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSet>
 #include <QString>
 #include <QVector>
@@ -9,11 +10,21 @@
 // The time and size texts are made from the values when a row is shown.
 struct FileListEntry
 {
-    QString path;        // absolute path
-    QString name;        // file name
-    qint64 modified = 0; // modification time, milliseconds since the epoch
-    QString typeText;    // the desktop's description of the file type
+    QString path;         // absolute path, as shown
+    QString name;         // file name, as shown
+    QByteArray localPath; // the absolute path's bytes, as the folder lists them
+    QByteArray localName; // the file name's bytes; what tells two rows apart
+    quint64 inode = 0;    // with the time and size, tells whether a row still shows the same file
+    qint64 modified = 0;  // modification time, milliseconds since the epoch
+    QString typeText;     // the desktop's description of the file type
     qint64 size = 0;
+
+    // The same file, unchanged: a thumbnail made of one still shows the other.
+    bool sameFile(const FileListEntry& other) const
+    {
+        return localPath == other.localPath && inode == other.inode && modified == other.modified &&
+               size == other.size;
+    }
 };
 
 // One listing of the scan folder.
@@ -21,7 +32,7 @@ struct FileListListing
 {
     QString folder;
     // Every regular file found, listed or not; the page's item count.
-    QSet<QString> fileNames;
+    QSet<QByteArray> fileNames;
     // The files of the listed types, in the order the sort settings give.
     QVector<FileListEntry> entries;
 };

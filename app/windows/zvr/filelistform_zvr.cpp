@@ -1,5 +1,6 @@
 #include "filelistform_zvr.h"
 
+#include "desktoplauncher.h"
 #include "drawinterface/drawinterface.h"
 #include "filelistitem.h"
 #include "filelistloader.h"
@@ -11,6 +12,7 @@
 #include "listview/listviewitemdata.h"
 #include "listview/picitemdelegate.h"
 #include "listview/tableitemdelegate.h"
+#include "localpath.h"
 #include "thread/picthread.h"
 
 #include <ldialog.h>
@@ -26,6 +28,7 @@
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusError>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -35,7 +38,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
@@ -55,8 +57,6 @@ const QString kIconListKey = QStringLiteral("iconList");
 const QString kWarnIcon = QStringLiteral(":/img/dialogWarnIcon.svg");
 const QString kDrawService = QStringLiteral("com.lumetra.Draw");
 const QString kDrawPath = QStringLiteral("/com/lumetra/Draw");
-// A drawing application that hangs must not hold the page for D-Bus's 25 s.
-constexpr int kDrawTimeoutMs = 5000;
 constexpr int kThumbnailSide = 200;
 constexpr int kSliderMin = 160;
 constexpr int kSliderMax = 260;
@@ -91,6 +91,15 @@ FileListForm_ZVR::FileListForm_ZVR(QWidget* parent) : QWidget(parent)
     initConnection();
     initMenu();
     initFileSystemWater();
+    m_launcher = new DesktopLauncher(this);
+    connect(m_launcher, &DesktopLauncher::openFailed, this, [this](const QByteArray& path, const QString&) {
+        if (path.endsWith('/')) {
+            showNotice(tr("No file manager is available"));
+        } else {
+            showNotice(tr("No application is available to open \"%1\"")
+                           .arg(LocalPath::text(LocalPath::fileName(path))));
+        }
+    });
     // Also brings up the pool thread the listings run on, before the first is asked for.
     QtConcurrent::run(&FileListLoader::prepareTypes);
 }
@@ -331,10 +340,8 @@ bool FileListForm_ZVR::isLoading() const
 
 void FileListForm_ZVR::startListing(ListingUse use)
 {
-    // A rebuild asked for while a listing runs is not lost to a later view change.
-    if (use == ListingUse::Rebuild) {
-        m_listingUse = ListingUse::Rebuild;
-    }
+    // A rebuild asked for while a listing runs is not lost to a later view change or notice.
+    m_listingUse = std::max(m_listingUse, use);
     if (m_listingPending) {
         // The folder may have changed since that listing began: list it again after.
         m_listingAgain = true;
@@ -352,29 +359,36 @@ void FileListForm_ZVR::listingFinished()
         return;
     }
     const ListingUse use = m_listingUse;
-    m_listingUse = ListingUse::ViewChange;
+    m_listingUse = ListingUse::Watch;
     m_listingPending = false;
     applyListing(m_listingWatcher->result(), use);
 }
 
 void FileListForm_ZVR::applyListing(const FileListListing& listing, ListingUse use)
 {
+    const bool sameFolder = listing.folder == m_folder;
     m_folder = listing.folder;
-    m_countedFiles = listing.fileNames;
     setCountText(listing.fileNames.size());
     if (listing.fileNames.isEmpty()) {
         showEmptyPage();
         emit signalRowsRebuilt(0);
         return;
     }
-    const int mode = GlobalHelper::readSettingInt(kSetGroup, kIconListKey);
-    emit signalFileListShowTypeChanged(mode);
-    showDisplayMode(mode);
-    if (use == ListingUse::Rebuild || listing.fileNames.size() != picViewModel->rowCount()) {
-        rebuildRows(listing);
+    if (use != ListingUse::Watch || currentPage() == EmptyPage) {
+        const int mode = GlobalHelper::readSettingInt(kSetGroup, kIconListKey);
+        emit signalFileListShowTypeChanged(mode);
+        showDisplayMode(mode);
+    }
+    const bool rebuild =
+        !sameFolder || (use != ListingUse::Watch &&
+                        (use == ListingUse::Rebuild || listing.fileNames.size() != picViewModel->rowCount()));
+    if (rebuild) {
+        rebuildRows(listing, sameFolder);
         linkPicThread(true);
         m_PicThread->start();
         emit signalRowsRebuilt(picViewModel->rowCount());
+    } else {
+        reconcileRows(listing);
     }
     requestSight();
 }
@@ -413,8 +427,24 @@ int FileListForm_ZVR::currentPage() const
     return winStackedLayout->currentIndex();
 }
 
-void FileListForm_ZVR::rebuildRows(const FileListListing& listing)
+void FileListForm_ZVR::rebuildRows(const FileListListing& listing, bool keepThumbnails)
 {
+    // What the rows of unchanged files show is carried over, so a refresh
+    // after each scanned page does not decode every thumbnail again.
+    struct Kept
+    {
+        FileListEntry entry;
+        QVariant picture;
+    };
+    QHash<QByteArray, Kept> kept;
+    const QList<QByteArray> order = m_thumbnailOrder;
+    if (keepThumbnails) {
+        for (const QByteArray& name : order) {
+            if (auto* item = static_cast<FileListItem*>(itemByName(name))) {
+                kept.insert(name, {item->entry(), item->QStandardItem::data(Qt::DecorationRole)});
+            }
+        }
+    }
     // The proxy and the views let go of the model while it is refilled, so
     // thousands of rows cost one reset and one sort instead of one each.
     picViewProxyModel->setSourceModel(nullptr);
@@ -424,10 +454,98 @@ void FileListForm_ZVR::rebuildRows(const FileListListing& listing)
     m_itemsByName.reserve(listing.entries.size());
     for (const FileListEntry& entry : listing.entries) {
         const QList<QStandardItem*> row = makeRow(entry);
-        m_itemsByName.insert(entry.name, row.first());
+        m_itemsByName.insert(entry.localName, row.first());
         picViewModel->appendRow(row);
     }
+    for (const QByteArray& name : order) {
+        auto* item = static_cast<FileListItem*>(itemByName(name));
+        const auto it = kept.constFind(name);
+        if (item != nullptr && it != kept.constEnd() && item->entry().sameFile(it->entry)) {
+            item->setData(it->picture, Qt::DecorationRole);
+            m_thumbnailOrder.append(name);
+        }
+    }
     picViewProxyModel->setSourceModel(picViewModel);
+}
+
+void FileListForm_ZVR::reconcileRows(const FileListListing& listing)
+{
+    // Beyond this many rows to add or take away, one rebuild is cheaper than
+    // as many single inserts and removals, each of which the sorted proxy follows.
+    constexpr int kMostSingleChanges = 200;
+    QHash<QByteArray, int> listed;
+    listed.reserve(listing.entries.size());
+    for (int i = 0; i < listing.entries.size(); ++i) {
+        listed.insert(listing.entries.at(i).localName, i);
+    }
+    // A row whose name went may hold the same file under a new name: the
+    // file itself (inode, time and size) tells, not the names.
+    QVector<FileListItem*> gone;
+    QHash<quint64, FileListItem*> goneByInode;
+    for (auto it = m_itemsByName.cbegin(); it != m_itemsByName.cend(); ++it) {
+        if (!listed.contains(it.key())) {
+            auto* item = static_cast<FileListItem*>(it.value());
+            gone << item;
+            goneByInode.insert(item->entry().inode, item);
+        }
+    }
+    int added = 0;
+    for (const FileListEntry& entry : listing.entries) {
+        added += m_itemsByName.contains(entry.localName) ? 0 : 1;
+    }
+    if (gone.size() + added > kMostSingleChanges) {
+        rebuildRows(listing, true);
+        emit signalRowsRebuilt(picViewModel->rowCount());
+        return;
+    }
+    QVector<FileListEntry> newEntries;
+    for (const FileListEntry& entry : listing.entries) {
+        auto* item = static_cast<FileListItem*>(itemByName(entry.localName));
+        if (item == nullptr) {
+            newEntries << entry;
+        } else if (!item->entry().sameFile(entry)) {
+            // Written anew under the same name: what the row showed is out of date.
+            fillRow(item->row(), entry, false);
+        }
+    }
+    for (const FileListEntry& entry : qAsConst(newEntries)) {
+        FileListItem* moved = goneByInode.value(entry.inode, nullptr);
+        const bool renamed = moved != nullptr && moved->entry().modified == entry.modified &&
+                             moved->entry().size == entry.size;
+        if (renamed) {
+            // Renamed: the row takes the new name and keeps what it shows.
+            goneByInode.remove(entry.inode);
+            gone.removeOne(moved);
+            const QByteArray oldName = moved->entry().localName;
+            m_itemsByName.remove(oldName);
+            const int at = m_thumbnailOrder.indexOf(oldName);
+            if (at >= 0) {
+                m_thumbnailOrder[at] = entry.localName;
+            }
+            fillRow(moved->row(), entry, true);
+            m_itemsByName.insert(entry.localName, moved);
+        } else {
+            const QList<QStandardItem*> row = makeRow(entry);
+            m_itemsByName.insert(entry.localName, row.first());
+            picViewModel->appendRow(row);
+        }
+    }
+    QVector<int> goneRows;
+    for (FileListItem* item : qAsConst(gone)) {
+        goneRows << item->row();
+    }
+    std::sort(goneRows.begin(), goneRows.end(), std::greater<int>());
+    for (const int row : goneRows) {
+        forgetRow(picViewModel->item(row, NameColumn));
+        picViewModel->removeRow(row);
+    }
+}
+
+void FileListForm_ZVR::forgetRow(QStandardItem* item)
+{
+    const QByteArray name = static_cast<FileListItem*>(item)->entry().localName;
+    m_itemsByName.remove(name);
+    m_thumbnailOrder.removeOne(name);
 }
 
 QIcon FileListForm_ZVR::typeIcon(const QString& path)
@@ -461,15 +579,16 @@ void FileListForm_ZVR::fillRow(int row, const FileListEntry& entry, bool keepIco
         auto* item = static_cast<FileListItem*>(picViewModel->item(row, column));
         if (column == NameColumn && !keepIcon) {
             // The type icon comes back in place of any thumbnail.
-            item->setData(QVariant(), Qt::DecorationRole);
+            item->clearThumbnail();
+            m_thumbnailOrder.removeOne(item->entry().localName);
         }
         item->setEntry(entry, column == NameColumn ? icon : QIcon());
     }
 }
 
-QStandardItem* FileListForm_ZVR::itemByName(const QString& name) const
+QStandardItem* FileListForm_ZVR::itemByName(const QByteArray& localName) const
 {
-    return m_itemsByName.value(name, nullptr);
+    return m_itemsByName.value(localName, nullptr);
 }
 
 // ---- thumbnails
@@ -518,11 +637,7 @@ void FileListForm_ZVR::slotPaintListPic(int)
     const SightRange range = iconViewSight(
         fileListView->width(), fileListView->height(), fileListView->spacing(), PicItemDelegate::nItemWH,
         fileListView->verticalScrollBar()->value(), fileListView->viewport()->height());
-    QList<QString> paths;
-    for (int i = range.now; i < range.now + range.max && i < tmax; ++i) {
-        paths << picViewProxyModel->index(i, 0).data(PathRole).toString();
-    }
-    emit SignalPic(paths, range.now, range.now + range.max, tmax);
+    emit SignalPic(sightRequest(range.now, range.max), range.now, range.now + range.max, tmax);
 }
 
 void FileListForm_ZVR::slotPaintTablePic(int)
@@ -533,12 +648,29 @@ void FileListForm_ZVR::slotPaintTablePic(int)
     }
     const SightRange range = tableViewSight(fileTableView->height(), fileTableView->rowHeight(0),
                                             fileTableView->verticalScrollBar()->value());
-    QList<QString> paths;
-    for (int i = range.now; i < range.now + range.max && i < tmax; ++i) {
-        paths << picViewProxyModel->index(i, 0).data(PathRole).toString();
-    }
+    const QList<QString> paths = sightRequest(range.now, range.max);
     qCDebug(lcFileList) << "FileListForm_ZVR::slotPaintTablePic:" << paths;
     emit SignalPic(paths, range.now, range.now + range.max, tmax);
+}
+
+FileListItem* FileListForm_ZVR::rowItem(int proxyRow) const
+{
+    const QModelIndex source = picViewProxyModel->mapToSource(picViewProxyModel->index(proxyRow, NameColumn));
+    return static_cast<FileListItem*>(picViewModel->item(source.row(), NameColumn));
+}
+
+QList<QString> FileListForm_ZVR::sightRequest(int first, int count) const
+{
+    // Rows that show a current thumbnail are left out (as empty paths, so
+    // that every other row keeps its index): each new file of a scan would
+    // otherwise have every row in sight decoded again.
+    QList<QString> paths;
+    const int end = std::min(first + count, picViewProxyModel->rowCount());
+    for (int i = first; i < end; ++i) {
+        const FileListItem* item = rowItem(i);
+        paths << (item->hasThumbnail() ? QString() : item->entry().path);
+    }
+    return paths;
 }
 
 void FileListForm_ZVR::requestSight()
@@ -567,25 +699,24 @@ void FileListForm_ZVR::SlotSetPic(QImage pix, int num, QString path)
     }
     // The reply counts rows as they were when it was asked for; a row that
     // moved or went since then holds another file, and must not get this picture.
-    const QModelIndex source = picViewProxyModel->mapToSource(picViewProxyModel->index(num, 0));
-    QStandardItem* item = picViewModel->item(source.row(), NameColumn);
-    if (item == nullptr || item->data(PathRole).toString() != path) {
+    FileListItem* item = rowItem(num);
+    if (item == nullptr || item->entry().path != path) {
         return;
     }
     const QPixmap picture =
         pix.isNull() ? typeIcon(path).pixmap(kThumbnailSide, kThumbnailSide) : QPixmap::fromImage(pix);
     item->setIcon(QIcon(picture));
-    rememberThumbnail(item->data(NameRole).toString());
+    rememberThumbnail(item->entry().localName);
 }
 
-void FileListForm_ZVR::rememberThumbnail(const QString& name)
+void FileListForm_ZVR::rememberThumbnail(const QByteArray& localName)
 {
-    m_thumbnailOrder.removeOne(name);
-    m_thumbnailOrder.append(name);
+    m_thumbnailOrder.removeOne(localName);
+    m_thumbnailOrder.append(localName);
     while (m_thumbnailOrder.size() > kMaxThumbnails) {
-        const QString oldest = m_thumbnailOrder.takeFirst();
-        if (QStandardItem* item = itemByName(oldest)) {
-            item->setIcon(typeIcon(item->data(PathRole).toString()));
+        const QByteArray oldest = m_thumbnailOrder.takeFirst();
+        if (auto* item = static_cast<FileListItem*>(itemByName(oldest))) {
+            item->clearThumbnail();
         }
     }
 }
@@ -660,79 +791,38 @@ void FileListForm_ZVR::initFileSystemWater()
         return;
     }
     m_watchConnected = true;
-    FileSystemWatcher* watcher = FileSystemWatcher::getInstance();
-    connect(watcher, &FileSystemWatcher::signalFileCreated, this, &FileListForm_ZVR::slotFileCreated);
-    connect(watcher, &FileSystemWatcher::signalFileDeleted, this, &FileListForm_ZVR::slotFileDeleted);
-    connect(watcher, &FileSystemWatcher::signalFileNameChanged, this, &FileListForm_ZVR::slotFileNameChanged);
+    // The watcher's own guesses (which name became which) are not used: each
+    // notice lists the folder again on the worker, and the rows follow what
+    // that listing found, file by file. A listing under way when a notice
+    // comes is followed by one more, so the rows match the folder once it is quiet.
+    connect(FileSystemWatcher::getInstance(), &FileSystemWatcher::signalFolderChanged, this,
+            &FileListForm_ZVR::slotFolderChanged);
 }
 
-void FileListForm_ZVR::slotFileCreated(const QString& path, const QString& name)
+void FileListForm_ZVR::slotFolderChanged()
 {
-    const QString fullPath = path + QLatin1Char('/') + name;
-    const QFileInfo info(fullPath);
-    const bool isFile = info.isFile() && !info.isSymLink();
-    if (isFile && !m_countedFiles.contains(name)) {
-        m_countedFiles.insert(name);
-        setCountText(m_countedFiles.size());
+    startListing(ListingUse::Watch);
+}
+
+void FileListForm_ZVR::applyOwnRenames(const QVector<QPair<QByteArray, QByteArray>>& renamed)
+{
+    // The rename's own pairs say which file each new name holds: the rows
+    // take them at once, and their thumbnails are made again.
+    for (const auto& [from, to] : renamed) {
+        auto* item = static_cast<FileListItem*>(itemByName(LocalPath::fileName(from)));
+        if (item == nullptr) {
+            continue;
+        }
+        forgetRow(item);
+        FileListEntry entry = item->entry();
+        entry.localPath = to;
+        entry.localName = LocalPath::fileName(to);
+        entry.path = LocalPath::text(to);
+        entry.name = LocalPath::text(entry.localName);
+        fillRow(item->row(), entry, false);
+        m_itemsByName.insert(entry.localName, item);
     }
-    if (QStandardItem* item = itemByName(name)) {
-        fillRow(item->row(), FileListLoader::readEntry(fullPath), false);
-        return;
-    }
-    if (!isFile || !FileListLoader::isListedPath(fullPath)) {
-        return;
-    }
-    const QList<QStandardItem*> row = makeRow(FileListLoader::readEntry(fullPath));
-    m_itemsByName.insert(name, row.first());
-    picViewModel->appendRow(row);
     scheduleSightRequest();
-}
-
-void FileListForm_ZVR::slotFileDeleted(const QString& path, const QString& name)
-{
-    qCWarning(lcFileList, "signalFileDeleted %s\n", qUtf8Printable(path + QLatin1Char('/') + name));
-    qCWarning(lcFileList, "picViewModel->rowCount() %d\n", picViewModel->rowCount());
-    if (m_countedFiles.remove(name)) {
-        setCountText(m_countedFiles.size());
-    }
-    QStandardItem* item = itemByName(name);
-    if (item == nullptr) {
-        return;
-    }
-    qCWarning(lcFileList, "picViewModel->rowCount() 111111111\n");
-    m_itemsByName.remove(name);
-    m_thumbnailOrder.removeOne(name);
-    picViewModel->removeRow(item->row());
-    scheduleSightRequest();
-}
-
-void FileListForm_ZVR::slotFileNameChanged(const QString& path, const QString& oldName,
-                                           const QString& newName)
-{
-    const QString fullPath = path + QLatin1Char('/') + newName;
-    const QFileInfo info(fullPath);
-    const bool isFile = info.isFile() && !info.isSymLink();
-    m_countedFiles.remove(oldName);
-    if (isFile) {
-        m_countedFiles.insert(newName);
-    }
-    setCountText(m_countedFiles.size());
-
-    QStandardItem* item = itemByName(oldName);
-    if (item == nullptr) {
-        // A file renamed into a listed type appears as if it had been created.
-        slotFileCreated(path, newName);
-        return;
-    }
-    m_itemsByName.remove(oldName);
-    m_thumbnailOrder.removeOne(oldName);
-    if (!isFile || !FileListLoader::isListedPath(fullPath)) {
-        // Renamed to a type the list does not show.
-        picViewModel->removeRow(item->row());
-        return;
-    }
-    fillRow(item->row(), FileListLoader::readEntry(fullPath), true);
-    m_itemsByName.insert(newName, item);
 }
 
 // ---- menus
@@ -750,6 +840,23 @@ QStringList FileListForm_ZVR::getListSelectedFile() const
     } else if (currentPage() == DetailPage) {
         for (const QModelIndex& index : fileTableView->selectionModel()->selectedRows(0)) {
             paths << index.data(PathRole).toString();
+        }
+    }
+    return paths;
+}
+
+QList<QByteArray> FileListForm_ZVR::selectedLocalPaths() const
+{
+    QList<QByteArray> paths;
+    if (currentPage() == IconPage) {
+        for (const QModelIndex& index : fileListView->selectionModel()->selectedIndexes()) {
+            if (index.column() == fileListView->modelColumn()) {
+                paths << index.data(LocalPathRole).toByteArray();
+            }
+        }
+    } else if (currentPage() == DetailPage) {
+        for (const QModelIndex& index : fileTableView->selectionModel()->selectedRows(0)) {
+            paths << index.data(LocalPathRole).toByteArray();
         }
     }
     return paths;
@@ -855,43 +962,42 @@ void FileListForm_ZVR::slotShowTypeActionTriger(QAction* action)
 
 void FileListForm_ZVR::slotMenuOpenFile()
 {
-    for (const QString& path : getListSelectedFile()) {
-        if (!QProcess::startDetached(QStringLiteral("gio"), {QStringLiteral("open"), path})) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-        }
+    for (const QByteArray& path : selectedLocalPaths()) {
+        m_launcher->open(path);
     }
 }
 
 void FileListForm_ZVR::slotMenuOpenFolder()
 {
-    const QString target = GlobalHelper::getScanFolder() + QLatin1Char('/');
-    if (!QProcess::startDetached(QStringLiteral("gio"), {QStringLiteral("open"), target})) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(target));
-    }
+    m_launcher->open(LocalPath::fromText(GlobalHelper::getScanFolder() + QLatin1Char('/')));
 }
 
 void FileListForm_ZVR::slotMenuEditFile()
 {
-    const QStringList paths = getListSelectedFile();
+    const QList<QByteArray> paths = selectedLocalPaths();
     if (paths.isEmpty()) {
         return;
     }
     if (m_drawInterface.isNull()) {
         m_drawInterface = new DrawInterface(kDrawService, kDrawPath, QDBusConnection::sessionBus(), this);
-        m_drawInterface->setTimeout(kDrawTimeoutMs);
     }
     qCWarning(lcFileList) << "图像编辑，数量：" << paths.size();
-    const QDBusPendingReply<> reply = m_drawInterface->openFiles(paths);
-    if (reply.isError()) {
-        qCWarning(lcFileList) << "the drawing application did not take the files:" << reply.error().name()
-                              << reply.error().message();
-        showNotice(tr("The drawing application is not available"));
-    }
+    // The answer comes later; the window goes on meanwhile.
+    auto* call = new QDBusPendingCallWatcher(m_drawInterface->openFiles(paths), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        const QDBusPendingReply<> reply = *finished;
+        if (reply.isError()) {
+            qCWarning(lcFileList) << "the drawing application did not take the files:" << reply.error().name()
+                                  << reply.error().message();
+            showNotice(tr("The drawing application is not available"));
+        }
+    });
 }
 
 void FileListForm_ZVR::slotMenuOutputFile()
 {
-    const QStringList paths = getListSelectedFile();
+    const QList<QByteArray> paths = selectedLocalPaths();
     if (paths.isEmpty()) {
         return;
     }
@@ -901,15 +1007,15 @@ void FileListForm_ZVR::slotMenuOutputFile()
         return;
     }
     // Copies of large scans take time; they are made off the GUI thread.
-    auto* watcher = new QFutureWatcher<QStringList>(this);
-    connect(watcher, &QFutureWatcher<QStringList>::finished, this, [this, watcher] {
-        const QStringList failed = watcher->result();
+    auto* watcher = new QFutureWatcher<QList<QByteArray>>(this);
+    connect(watcher, &QFutureWatcher<QList<QByteArray>>::finished, this, [this, watcher] {
+        const QList<QByteArray> failed = watcher->result();
         watcher->deleteLater();
         if (!failed.isEmpty()) {
             showNotice(tr("%n file(s) could not be exported", "", failed.size()));
         }
     });
-    watcher->setFuture(QtConcurrent::run(&FileOperations::exportFiles, paths, folder));
+    watcher->setFuture(QtConcurrent::run(&FileOperations::exportFiles, paths, LocalPath::fromText(folder)));
 }
 
 void FileListForm_ZVR::slotMenuRenameFile()
@@ -932,12 +1038,37 @@ void FileListForm_ZVR::slotCancelRenameBtnClicked()
 void FileListForm_ZVR::slotRenameBtnClicked()
 {
     slotCancelRenameBtnClicked();
-    const QStringList paths = getListSelectedFile();
+    const QList<QByteArray> paths = selectedLocalPaths();
     const QString base = renameWidget->baseName();
     if (paths.isEmpty() || base.isEmpty()) {
         return;
     }
-    FileOperations::renameFiles(paths, base, FileOperations::startNumber(fileNameNoText->text()));
+    const FileOperations::RenameOutcome outcome =
+        FileOperations::renameFiles(paths, base, FileOperations::startNumber(fileNameNoText->text()));
+    applyOwnRenames(outcome.renamed);
+    if (!outcome.failed.isEmpty()) {
+        QStringList names;
+        QStringList reasons;
+        for (const FileOperations::Failure& failure : outcome.failed) {
+            names << LocalPath::text(LocalPath::fileName(failure.path));
+            if (!reasons.contains(failure.reason)) {
+                reasons << failure.reason;
+            }
+        }
+        reportFailedRenames(names, reasons);
+    }
+}
+
+void FileListForm_ZVR::reportFailedRenames(const QStringList& names, const QStringList& reasons)
+{
+    // A handful of names is told by name; more are counted after the first ones.
+    constexpr int kNamesTold = 3;
+    QString told = names.mid(0, kNamesTold).join(QStringLiteral(", "));
+    if (names.size() > kNamesTold) {
+        told = tr("%1 and %n more", "", names.size() - kNamesTold).arg(told);
+    }
+    showNotice(tr("%n file(s) could not be renamed: %1 (%2)", "", names.size())
+                   .arg(told, reasons.join(QStringLiteral("; "))));
 }
 
 void FileListForm_ZVR::slotMenuOutputPDFFile()
@@ -958,16 +1089,19 @@ void FileListForm_ZVR::slotMenuOutputOFDFile()
 
 void FileListForm_ZVR::slotMenuEmailFile()
 {
-    if (getListSelectedFile().isEmpty()) {
+    if (selectedLocalPaths().isEmpty()) {
         return;
     }
-    QDesktopServices::openUrl(
-        QUrl(QStringLiteral("mailto:?subject=Paginor&body=Paginor软件"), QUrl::TolerantMode));
+    if (!QDesktopServices::openUrl(
+            QUrl(QStringLiteral("mailto:?subject=Paginor&body=Paginor软件"), QUrl::TolerantMode))) {
+        qCWarning(lcFileList) << "no mail application took the mailto link";
+        showNotice(tr("No mail application is available"));
+    }
 }
 
 void FileListForm_ZVR::slotMenuDelFile()
 {
-    const QStringList paths = getListSelectedFile();
+    const QList<QByteArray> paths = selectedLocalPaths();
     if (paths.isEmpty()) {
         return;
     }
@@ -983,7 +1117,7 @@ void FileListForm_ZVR::slotMenuDelFile()
     if (answer != 1) {
         return;
     }
-    const QStringList stayed = FileOperations::removeFiles(paths);
+    const QList<QByteArray> stayed = FileOperations::removeFiles(paths);
     if (!stayed.isEmpty()) {
         showNotice(tr("%n file(s) could not be deleted", "", stayed.size()));
     }

@@ -6,11 +6,12 @@
 #include <QImage>
 #include <QList>
 #include <QPointer>
-#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
+class DesktopLauncher;
 class DrawInterface;
+class FileListItem;
 class FileRenameBar;
 class LLabel;
 class LLineEdit;
@@ -44,7 +45,9 @@ public:
         NameRole = Qt::UserRole + 2,
         PathRole = Qt::UserRole + 3,
         // The proxy sorts by this role: names and types as texts, times and sizes as values.
-        SortRole = Qt::UserRole + 4
+        SortRole = Qt::UserRole + 4,
+        // The path's bytes as the folder lists them (QByteArray): what every action uses.
+        LocalPathRole = Qt::UserRole + 5
     };
     enum Page
     {
@@ -88,6 +91,8 @@ public:
 
     // The selected files of the view shown, in selection order.
     QStringList getListSelectedFile() const;
+    // The same files as the bytes of their paths, for every action on them.
+    QList<QByteArray> selectedLocalPaths() const;
     // Sets the check marks and enables the combine entries for the selection,
     // as the menus show them (0 item menu, 1 blank-space menu).
     void prepareMenu(int type);
@@ -177,10 +182,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Ordered by how much of the rows a listing may build anew.
     enum class ListingUse
     {
-        Rebuild,   // slotRefreshData: the rows are built anew
-        ViewChange // slotViewChange: the rows are built anew only when the count changed
+        Watch,      // a folder notice: the rows are brought in line with the folder
+        ViewChange, // slotViewChange: the rows are built anew only when the count changed
+        Rebuild     // slotRefreshData: the rows are built anew
     };
 
     void setupUi();
@@ -191,7 +198,14 @@ private:
     void startListing(ListingUse use);
     void listingFinished();
     void applyListing(const FileListListing& listing, ListingUse use);
-    void rebuildRows(const FileListListing& listing);
+    // keepThumbnails: rows of files that did not change keep what they show.
+    void rebuildRows(const FileListListing& listing, bool keepThumbnails);
+    // Changes only the rows whose files came, went or changed; many changes rebuild.
+    void reconcileRows(const FileListListing& listing);
+    void applyOwnRenames(const QVector<QPair<QByteArray, QByteArray>>& renamed);
+    void reportFailedRenames(const QStringList& names, const QStringList& reasons);
+    FileListItem* rowItem(int proxyRow) const;
+    QList<QString> sightRequest(int first, int count) const;
     void showDisplayMode(int mode);
     void showEmptyPage();
     void setCountText(int count);
@@ -199,21 +213,20 @@ private:
     QList<QStandardItem*> makeRow(const FileListEntry& entry);
     void fillRow(int row, const FileListEntry& entry, bool keepIcon);
     QIcon typeIcon(const QString& path);
-    QStandardItem* itemByName(const QString& name) const;
+    QStandardItem* itemByName(const QByteArray& localName) const;
     void requestSight();
     void scheduleSightRequest();
     void linkPicThread(bool on);
     void connectScrollBars();
-    void rememberThumbnail(const QString& path);
+    void rememberThumbnail(const QByteArray& localName);
+    void forgetRow(QStandardItem* item);
 
-    void slotFileCreated(const QString& path, const QString& name);
-    void slotFileDeleted(const QString& path, const QString& name);
-    void slotFileNameChanged(const QString& path, const QString& oldName, const QString& newName);
+    void slotFolderChanged();
     void slotSortChanged();
     void showNotice(const QString& text);
 
     QFutureWatcher<FileListListing>* m_listingWatcher = nullptr;
-    ListingUse m_listingUse = ListingUse::ViewChange;
+    ListingUse m_listingUse = ListingUse::Watch;
     bool m_listingPending = false;
     bool m_listingAgain = false;
     bool m_watchConnected = false;
@@ -223,10 +236,10 @@ private:
     QMetaObject::Connection m_listScrollLink;
     QMetaObject::Connection m_tableScrollLink;
     QString m_folder;
-    // Names of the regular files counted by the item count.
-    QSet<QString> m_countedFiles;
-    QHash<QString, QStandardItem*> m_itemsByName;
+    // The rows by the bytes of their file names.
+    QHash<QByteArray, QStandardItem*> m_itemsByName;
     QHash<QString, QIcon> m_typeIcons;
-    QList<QString> m_thumbnailOrder;
+    QList<QByteArray> m_thumbnailOrder;
     QPointer<DrawInterface> m_drawInterface;
+    DesktopLauncher* m_launcher = nullptr;
 };

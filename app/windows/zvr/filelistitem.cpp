@@ -28,6 +28,18 @@ void FileListItem::setEntry(const FileListEntry& entry, const QIcon& typeIcon)
     emitDataChanged();
 }
 
+bool FileListItem::hasThumbnail() const
+{
+    return QStandardItem::data(Qt::DecorationRole).isValid();
+}
+
+void FileListItem::clearThumbnail()
+{
+    if (hasThumbnail()) {
+        setData(QVariant(), Qt::DecorationRole);
+    }
+}
+
 QString FileListItem::timeText(qint64 modifiedMs)
 {
     // QDateTime converts to local time through tzset() at every step, which a
@@ -58,6 +70,8 @@ QVariant FileListItem::data(int role) const
             return m_entry.name;
         case FileListForm_ZVR::PathRole:
             return m_entry.path;
+        case FileListForm_ZVR::LocalPathRole:
+            return m_entry.localPath;
         case FileListForm_ZVR::ItemDataRole: {
             PicListItemData record;
             record.picPath = m_entry.path;

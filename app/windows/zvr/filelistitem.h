@@ -22,6 +22,11 @@ public:
     // Takes the file's new state (and type icon) and tells the views.
     void setEntry(const FileListEntry& entry, const QIcon& typeIcon);
 
+    // Whether a thumbnail (or the picture given for a file without one) is set.
+    bool hasThumbnail() const;
+    // The type icon shows again; the row is asked for anew when in sight.
+    void clearThumbnail();
+
     // "yyyy-MM-dd hh:mm:ss" of a modification time in local time.
     static QString timeText(qint64 modifiedMs);
 

@@ -66,7 +66,9 @@ private:
 // One regular file of the folder with what a single lstat told of it.
 struct FoundFile
 {
+    QByteArray localName;
     QString name;
+    quint64 inode = 0;
     qint64 modified = 0;
     qint64 size = 0;
 };
@@ -100,10 +102,12 @@ QVector<FoundFile> readFolder(const QString& folderPath)
             continue;
         }
         FoundFile file;
-        file.name = QFile::decodeName(entry->d_name);
+        file.localName = QByteArray(entry->d_name);
+        file.name = QFile::decodeName(file.localName);
         if (TemporaryLeftovers::isOwnTemporaryName(file.name)) {
             continue;
         }
+        file.inode = quint64(status.st_ino);
         file.modified = modifiedMs(status);
         file.size = qint64(status.st_size);
         found.append(file);
@@ -128,6 +132,10 @@ void sortFound(QVector<FoundFile>& files, QDir::SortFlags flags)
         }
         if (r == 0) {
             r = a.name.compare(b.name);
+        }
+        if (r == 0) {
+            // Two names that show alike keep one order all the same.
+            r = a.localName.compare(b.localName);
         }
         return reversed ? r > 0 : r < 0;
     });
@@ -199,39 +207,27 @@ bool FileListLoader::isListedPath(const QString& path)
     return false;
 }
 
-FileListEntry FileListLoader::readEntry(const QString& path)
-{
-    TypeTexts types;
-    const QFileInfo info(path);
-    FileListEntry entry;
-    entry.path = info.absoluteFilePath();
-    entry.name = info.fileName();
-    entry.typeText = types.text(entry.path, entry.name);
-    struct stat status;
-    if (::lstat(QFile::encodeName(entry.path).constData(), &status) == 0) {
-        entry.size = qint64(status.st_size);
-        entry.modified = modifiedMs(status);
-    }
-    return entry;
-}
-
 FileListListing FileListLoader::load(const QString& folderPath, int sort, int sortType)
 {
     FileListListing listing;
     listing.folder = folderPath;
     const QVector<FoundFile> files = listFound(folderPath, sort, sortType);
     const QString folder = absoluteFolder(folderPath);
+    const QByteArray localFolder = QFile::encodeName(folder);
     TypeTexts types;
     listing.fileNames.reserve(files.size());
     listing.entries.reserve(files.size());
     for (const FoundFile& file : files) {
-        listing.fileNames.insert(file.name);
+        listing.fileNames.insert(file.localName);
         FileListEntry entry;
         entry.path = folder + file.name;
         if (!isListedPath(entry.path)) {
             continue;
         }
         entry.name = file.name;
+        entry.localName = file.localName;
+        entry.localPath = localFolder + file.localName;
+        entry.inode = file.inode;
         entry.typeText = types.text(entry.path, entry.name);
         entry.modified = file.modified;
         entry.size = file.size;

@@ -24,7 +24,6 @@ public:
     // Looks up the type descriptions of the listed suffixes once for the
     // process, so that the first listing does not wait for the MIME database.
     static void prepareTypes();
-    static FileListEntry readEntry(const QString& path);
     static FileListListing load(const QString& folderPath, int sort, int sortType);
 
 private:

@@ -7,7 +7,8 @@ class QPushButton;
 
 // The bar over the file list that renames the selected files to one base
 // name and a running number. It keeps the base name clean as it is typed:
-// at most 250 bytes, and without characters a file name must not hold.
+// short enough that the number and suffix still fit in a file name, and
+// without characters a file name must not hold.
 class FileRenameBar : public QWidget
 {
     Q_OBJECT
@@ -15,8 +16,12 @@ class FileRenameBar : public QWidget
 public:
     explicit FileRenameBar(QWidget* parent = nullptr);
 
+    // The longest file name the file systems take, in bytes.
+    static constexpr int kMaxFileNameBytes = 255;
+    // The longest number ("-2147483648") and "." with the longest listed suffix ("tiff", "jpeg").
+    static constexpr int kMaxNumberAndSuffixBytes = 11 + 1 + 4;
     // The longest base name in bytes of the local 8-bit encoding.
-    static constexpr int kMaxNameBytes = 250;
+    static constexpr int kMaxNameBytes = kMaxFileNameBytes - kMaxNumberAndSuffixBytes;
     // text without leading blanks and without the characters a base name must
     // not hold, cut to kMaxNameBytes.
     static QString cleanName(const QString& text);

@@ -78,6 +78,9 @@ void SetWindow_ZVR::initUI()
     LFontSizeManager::instance()->bind(folderLabel, LFontSizeManager::T6);
     savePathText = new LLineEdit(folderRow);
     savePathText->setClearButtonEnabled(false);
+    // Shown, not typed: the folder button chooses the folder, so the field
+    // never holds a folder that is not the one in use.
+    savePathText->setReadOnly(true);
     selectSavePathBtn = new LSuggestButton(folderRow);
     selectSavePathBtn->setIconSize(QSize(31, 25));
     setFolderIcon();
@@ -110,6 +113,7 @@ void SetWindow_ZVR::initUI()
             QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + QStringLiteral("/scanner");
     }
     savePathText->setText(folder);
+    savePathText->setToolTip(folder);
     m_path = folder;
 
     // The switch takes its state before it is connected, so opening writes nothing.
@@ -167,6 +171,7 @@ void SetWindow_ZVR::onBtnSelectSavePathClicked()
         return;
     }
     savePathText->setText(folder);
+    savePathText->setToolTip(folder);
     GlobalHelper::writeSettingValue(kSetGroup, kSavePathKey, folder);
     qCDebug(lcSetWindow) << "scan folder set to" << folder;
 }
