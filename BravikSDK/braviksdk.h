@@ -29,13 +29,16 @@ typedef enum BravikCapType
 } BravikCapType;
 
 // One scanned page: rows of width * bytes-per-pixel bytes, top line first,
-// 1 (gray) or 3 (R, G, B) bytes per pixel, 0 for one-bit line art. Only
-// whole pages arrive: a page cut short by a cancel or a scanner fault is
-// dropped. The data stays the library's and is freed as soon as the callback
-// returns.
+// 1 (gray) or 3 (R, G, B) bytes per pixel; one-bit line art arrives as 8-bit
+// gray (0 black, 255 white). A page cut short by a cancel or a scanner fault
+// is dropped; one whose sheet the scanner ended early arrives white below the
+// lines it sent, followed by STATUS_PAGE_CUT_SHORT. The data stays the
+// library's and is freed as soon as the callback returns.
 typedef int (*DevScanReciveCallback)(const unsigned char* data, int nSize, int nWidth, int nHeight, int nBpp,
                                      int nDPI);
-// A scanner status that ended a scan (jam, no paper, cover open ...).
+// A scanner status that ended a scan (jam, no paper, cover open ...), or
+// STATUS_PAGE_CUT_SHORT right after the page it concerns, which does not end
+// the scan.
 typedef int (*ScanResultCallback)(int nStatus);
 
 // The status callback of the running scan.
@@ -63,8 +66,9 @@ BRAVIKSDK_EXPORT long AnalysisRangeCapData(long nCapType, void* szData, BRAVIKSD
 // take a whole number, string list a text (UTF-8).
 BRAVIKSDK_EXPORT long SetCapCtrl(long capIndex, char* capName, int capType, char* capValue);
 // Blocks until the flatbed page or the whole feeder is scanned, or a cancel;
-// always 0, a scanner status (STATUS_CANCELLED for a cancel) reaches
-// ScanResultFun at most once per call.
+// always 0, a scanner status that ends the scan (STATUS_CANCELLED for a
+// cancel, STATUS_SHEET_DROPPED for a sheet the feeder lost in the middle)
+// reaches ScanResultFun at most once per call.
 BRAVIKSDK_EXPORT long Scan(long nDevIndex, DevScanReciveCallback DevRecvFun,
                            ScanResultCallback ScanResultFun);
 // Safe from any thread at any time, also from a callback of the running

@@ -2,7 +2,7 @@
 
 // Status codes of the scanner library. 0 to 11 are SANE's own status values
 // passed through unchanged, so a caller can compare them with SANE's numbers;
-// 12 to 14 belong to the library.
+// 12 to 16 belong to the library.
 enum
 {
     ERROR_GOOD = 0,
@@ -19,5 +19,11 @@ enum
     STATUS_ACCESS_DENIED = 11,
     STATUS_INIT_FAILED = 12,
     STATUS_OPEN_FAILED = 13,
-    STATUS_CONNECT_FAILED = 14
+    STATUS_CONNECT_FAILED = 14,
+    // The sheet of the page just delivered ended early: the page is white
+    // below the lines the scanner sent. The scan goes on.
+    STATUS_PAGE_CUT_SHORT = 15,
+    // The feeder reported no more documents in the middle of a sheet: that
+    // sheet is dropped and the scan ends.
+    STATUS_SHEET_DROPPED = 16
 };

@@ -41,9 +41,10 @@ SANE_Status PageBuffer::readFrameLayout(const SANE_Parameters& params)
     const size_t width = static_cast<size_t>(params.pixels_per_line);
     switch (params.depth) {
     case 1:
-        // Line art keeps the library's rule: no whole bytes per pixel, so the
-        // page goes out empty and the program ignores it.
-        m_nBytesPerPixel = 0;
+        // Line art: each bit becomes a whole byte, so the page is an ordinary
+        // 8-bit one. In a grey frame a set bit is black; in a colour frame it
+        // is the channel at full strength.
+        m_nBytesPerPixel = static_cast<int>(pageChannels);
         m_nSourcePixelBytes = (width * channels + 7) / 8;
         break;
     case 8:
@@ -68,6 +69,7 @@ SANE_Status PageBuffer::readFrameLayout(const SANE_Parameters& params)
     m_nChannel = params.format == SANE_FRAME_GREEN ? 1 : params.format == SANE_FRAME_BLUE ? 2 : 0;
     m_nWidth = params.pixels_per_line;
     m_nDepth = params.depth;
+    m_bSetBitIsBlack = params.format == SANE_FRAME_GRAY;
     m_nRowBytes = width * static_cast<size_t>(m_nBytesPerPixel);
     m_nLines = static_cast<size_t>(params.lines);
     m_nLinesDone = 0;
@@ -164,6 +166,21 @@ void PageBuffer::whitenRest()
     }
 }
 
+// The samples of the source bytes [from, end) of a one-bit line, one byte each.
+void PageBuffer::expandBits(unsigned char* row, const SANE_Byte* bytes, size_t from, size_t end) const
+{
+    const size_t samples =
+        static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nBytesPerPixel) / m_nSampleStep;
+    const unsigned char set = m_bSetBitIsBlack ? 0x00 : 0xFF;
+    const unsigned char clear = m_bSetBitIsBlack ? 0xFF : 0x00;
+    for (size_t i = from; i < end; ++i) {
+        const unsigned char byte = bytes[i - from];
+        for (size_t bit = 0; bit < 8 && i * 8 + bit < samples; ++bit) {
+            row[(i * 8 + bit) * m_nSampleStep] = (byte & (0x80 >> bit)) ? set : clear;
+        }
+    }
+}
+
 // Copies the pixel bytes among `length` bytes that start at the current
 // offset of the current SANE line; padding is skipped.
 void PageBuffer::copyLinePart(const SANE_Byte* bytes, size_t length)
@@ -173,6 +190,10 @@ void PageBuffer::copyLinePart(const SANE_Byte* bytes, size_t length)
     }
     const size_t end = std::min(m_nLineOffset + length, m_nSourcePixelBytes);
     unsigned char* row = m_pData + m_nLinesDone * m_nRowBytes + m_nChannel;
+    if (m_nDepth == 1) {
+        expandBits(row, bytes, m_nLineOffset, end);
+        return;
+    }
     const size_t sampleBytes = m_nDepth == 16 ? 2 : 1;
     if (sampleBytes == 1 && m_nSampleStep == 1) {
         std::memcpy(row + m_nLineOffset, bytes, end - m_nLineOffset);

@@ -7,8 +7,9 @@
 
 // The page the image callback receives, and the chunk SANE reads into: the
 // library's two buffers. SANE sends lines of bytes_per_line bytes, which may
-// carry padding after the pixels and, at depth 16, two bytes per sample; the
-// page keeps only the pixels, one byte per sample, so its rows are exactly
+// carry padding after the pixels and, at depth 16, two bytes per sample (at
+// depth 1, eight samples a byte); the page keeps only the pixels, one byte per
+// sample, so its rows are exactly
 // width * bytes-per-pixel bytes and never shear. What the data did not reach
 // is white when the page is handed on, so a page that ends early never shows
 // stale memory.
@@ -57,6 +58,7 @@ private:
     SANE_Status readFrameLayout(const SANE_Parameters& params);
     bool reserve(size_t pageBytes, size_t chunkBytes);
     void copyLinePart(const SANE_Byte* bytes, size_t length);
+    void expandBits(unsigned char* row, const SANE_Byte* bytes, size_t from, size_t end) const;
 
     unsigned char* m_pData = nullptr;
     size_t m_nSize = 0;
@@ -65,6 +67,7 @@ private:
     int m_nWidth = 0;
     int m_nBytesPerPixel = 0;
     int m_nDepth = 8;
+    bool m_bSetBitIsBlack = true; // a grey one-bit frame: a set bit is black
     size_t m_nRowBytes = 0;
     size_t m_nSourceLineBytes = 0;
     size_t m_nSourcePixelBytes = 0;

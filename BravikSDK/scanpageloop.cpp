@@ -19,44 +19,22 @@ constexpr int kSelectWaitMs = 200;
 
 void ScanPageLoop::attach(SANE_Handle handle)
 {
-    const std::lock_guard<std::mutex> guard(m_lock);
     m_handle = handle;
-    m_phase = Phase::Idle;
 }
 
 void ScanPageLoop::detach()
 {
-    const std::lock_guard<std::mutex> guard(m_lock);
     m_handle = nullptr;
-    m_phase = Phase::Idle;
 }
 
 void ScanPageLoop::cancel()
 {
-    const std::lock_guard<std::mutex> guard(m_lock);
-    m_bCancelRequested = true;
-    if (m_handle && m_phase == Phase::Acquiring) {
-        qCDebug(lcPageLoop) << "cancel reaches the device";
-        sane_cancel(m_handle);
-    } else {
-        qCDebug(lcPageLoop) << "cancel recorded; no frame is being acquired";
+    // Only recorded: the scanning thread passes it on to the device itself.
+    // SANE backends are not safe for a sane_cancel from one thread while
+    // another is inside sane_read on the same handle.
+    if (!m_bCancelRequested.exchange(true)) {
+        qCDebug(lcPageLoop) << "cancel recorded";
     }
-}
-
-bool ScanPageLoop::enterAcquiring()
-{
-    const std::lock_guard<std::mutex> guard(m_lock);
-    if (m_bCancelRequested) {
-        return false;
-    }
-    m_phase = Phase::Acquiring;
-    return true;
-}
-
-void ScanPageLoop::leaveAcquiring()
-{
-    const std::lock_guard<std::mutex> guard(m_lock);
-    m_phase = Phase::Idle;
 }
 
 void ScanPageLoop::run(DevScanReciveCallback image, ScanResultCallback status, int nDpi, bool oneSheet)
@@ -64,15 +42,10 @@ void ScanPageLoop::run(DevScanReciveCallback image, ScanResultCallback status, i
     g_DevRecvFun = image;
     m_statusFun = status;
     m_bReported = false;
-    {
-        const std::lock_guard<std::mutex> guard(m_lock);
-        // A cancel belongs to the scan it was asked during.
-        m_bCancelRequested = false;
-        if (!m_handle) {
-            qCWarning(lcPageLoop) << "scan without an open device";
-        }
-    }
+    // A cancel belongs to the scan it was asked during.
+    m_bCancelRequested = false;
     if (!m_handle) {
+        qCWarning(lcPageLoop) << "scan without an open device";
         reportStatus(SANE_STATUS_INVAL);
         return;
     }
@@ -84,23 +57,20 @@ void ScanPageLoop::do_scan(int nDpi, bool oneSheet)
     PageBuffer page;
     int nPages = 0;
     for (;;) {
-        if (!enterAcquiring()) {
+        if (cancelRequested()) {
             reportStatus(SANE_STATUS_CANCELLED);
             break;
         }
         SANE_Status status = sane_start(m_handle);
         qCDebug(lcPageLoop) << "sane_start returns" << status << "for page" << nPages + 1;
         if (cancelRequested()) {
-            leaveAcquiring();
             reportStatus(SANE_STATUS_CANCELLED);
             break;
         }
         if ((status == SANE_STATUS_NO_DOCS && nPages > 0) || status == SANE_STATUS_EOF) {
-            leaveAcquiring();
             break;
         }
         if (status != SANE_STATUS_GOOD) {
-            leaveAcquiring();
             reportStatus(status);
             break;
         }
@@ -110,6 +80,11 @@ void ScanPageLoop::do_scan(int nDpi, bool oneSheet)
         if (cancelRequested()) {
             // Whatever the device answered after a cancel, the user asked for it.
             reportStatus(SANE_STATUS_CANCELLED);
+            break;
+        }
+        if (status == SANE_STATUS_NO_DOCS && m_bSheetHadData) {
+            // The feeder lost the sheet it was reading: not the end of a batch.
+            reportStatus(STATUS_SHEET_DROPPED);
             break;
         }
         if (status == SANE_STATUS_NO_DOCS && nPages > 0) {
@@ -124,7 +99,6 @@ void ScanPageLoop::do_scan(int nDpi, bool oneSheet)
             break;
         }
     }
-    leaveAcquiring();
     sane_cancel(m_handle);
     m_bNonBlocking = false;
     m_nSelectFd = -1;
@@ -135,18 +109,18 @@ void ScanPageLoop::do_scan(int nDpi, bool oneSheet)
 // callback. EOF for a delivered page; any other status drops it.
 SANE_Status ScanPageLoop::read_it(PageBuffer& page, int nDpi)
 {
+    m_bSheetCut = false;
+    m_bSheetHadData = false;
     for (bool first = true;; first = false) {
         SANE_Parameters params;
         SANE_Status status = sane_get_parameters(m_handle, &params);
         if (status != SANE_STATUS_GOOD) {
-            leaveAcquiring();
             return status;
         }
         qCDebug(lcPageLoop) << "frame of" << params.pixels_per_line << "pixels," << params.bytes_per_line
                             << "bytes per line," << params.lines << "lines, depth" << params.depth << "format"
                             << params.format << (params.last_frame ? "(last)" : "");
         if (params.pixels_per_line < 1 || params.lines < 1) {
-            leaveAcquiring();
             return SANE_STATUS_INVAL;
         }
         status = first ? page.start(params) : page.startNextFrame(params);
@@ -154,7 +128,6 @@ SANE_Status ScanPageLoop::read_it(PageBuffer& page, int nDpi)
             status = readFrame(page);
         }
         if (status != SANE_STATUS_EOF) {
-            leaveAcquiring();
             qCWarning(lcPageLoop) << "page dropped after" << page.frameLines()
                                   << "lines of a frame:" << sane_strstatus(status);
             return status;
@@ -164,23 +137,25 @@ SANE_Status ScanPageLoop::read_it(PageBuffer& page, int nDpi)
         }
         // The next colour frame of the same sheet.
         if (cancelRequested()) {
-            leaveAcquiring();
             return SANE_STATUS_CANCELLED;
         }
         status = sane_start(m_handle);
         if (status != SANE_STATUS_GOOD) {
-            leaveAcquiring();
             qCWarning(lcPageLoop) << "page dropped: the next frame did not start:" << sane_strstatus(status);
             return status;
         }
         prepareIo();
     }
-    leaveAcquiring();
     page.whitenRest();
     const int height = page.completeLines();
     if (g_DevRecvFun) {
         g_DevRecvFun(page.data(), static_cast<int>(page.rowBytes() * static_cast<size_t>(height)),
                      page.width(), height, page.bytesPerPixel(), nDpi);
+    }
+    // A sheet that gave part of its lines is worth a word to the user; one
+    // that gave none leaves an empty page, which saves nothing.
+    if (m_bSheetCut && height > 0 && m_statusFun) {
+        m_statusFun(STATUS_PAGE_CUT_SHORT);
     }
     return SANE_STATUS_EOF;
 }
@@ -209,6 +184,7 @@ SANE_Status ScanPageLoop::readFrame(PageBuffer& page)
             pause();
             continue;
         }
+        m_bSheetHadData = true;
         page.append(page.chunk(), static_cast<size_t>(std::min(length, page.chunkBytes())));
     }
     // A device that stops sending once cancelled ends the frame early: that
@@ -225,6 +201,7 @@ SANE_Status ScanPageLoop::readFrame(PageBuffer& page)
         (last == SANE_STATUS_IO_ERROR && length == 0) || (cancelRequested() && page.isComplete())) {
         if (!page.isComplete()) {
             qCWarning(lcPageLoop) << "frame ended after" << page.frameLines() << "lines";
+            m_bSheetCut = true;
         }
         return SANE_STATUS_EOF;
     }
@@ -292,13 +269,18 @@ SANE_Status ScanPageLoop::readChunk(SANE_Byte* chunk, SANE_Int nMax, SANE_Int& n
     }
 }
 
-void ScanPageLoop::reportStatus(SANE_Status status)
+void ScanPageLoop::reportStatus(int status)
 {
     if (m_bReported) {
         return;
     }
     m_bReported = true;
-    qCWarning(lcPageLoop) << "scan ends with" << status << sane_strstatus(status);
+    if (status == STATUS_SHEET_DROPPED) {
+        qCWarning(lcPageLoop) << "scan ends: the feeder reported no documents in the middle of a sheet";
+    } else {
+        qCWarning(lcPageLoop) << "scan ends with" << status
+                              << sane_strstatus(static_cast<SANE_Status>(status));
+    }
     if (m_statusFun) {
         m_statusFun(status);
     }

@@ -1,4 +1,5 @@
 #include "helper/globalhelper.h"
+#include "helper/temporaryleftovers.h"
 #include "listview/listviewitemdata.h"
 #include "windows/zvr/mainwindow_zvr.h"
 
@@ -38,6 +39,8 @@ int main(int argc, char** argv)
     if (!app.setSingleInstance(app.applicationName())) {
         exit(-1);
     }
+    // The one instance: no page of this user's is being written now.
+    TemporaryLeftovers::removeAtStart();
     app.setAutoActivateWindows(true);
     app.setAttribute(Qt::AA_UseHighDpiPixmaps);
     app.loadTranslator(QList<QLocale>() << QLocale::system());

@@ -6,9 +6,9 @@
 #include "../tests/ofd/badpackages.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QCoreApplication>
 #include <QImage>
 
 #include <cstdio>
@@ -107,6 +107,36 @@ int main(int argc, char** argv)
     }
     for (const auto& file : others) {
         seed("imageloader", file.first, file.second);
+    }
+    // The thumbnail road takes every picture and PDF file.
+    for (const auto& list : {jpegs, pngs, others}) {
+        for (const auto& file : list) {
+            seed("thumbnail", file.first, file.second);
+        }
+    }
+    const QByteArray blue = "0 0 1 rg 0 0 100 100 re f";
+    const QByteArray text = "BT /F1 24 Tf 10 50 Td (Paginor) Tj ET";
+    const QByteArray frame = withFrame(baseline, 8, 65535, 65535);
+    const QList<QPair<const char*, QByteArray>> pdfs = {
+        {"page.pdf", handMadePdf("0 0 100 100", blue)},
+        {"huge-page.pdf", handMadePdf("0 0 14400 14400", blue)},
+        {"strip-page.pdf", handMadePdf("0 0 1 2000000000", blue)},
+        {"text.pdf", handMadePdf("0 0 200 100", text, "/Font << /F1 5 0 R >>",
+                                 {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"})},
+        {"image.pdf",
+         handMadePdf("0 0 200 200", "q 200 0 0 200 0 0 cm /Im1 Do Q", "/XObject << /Im1 5 0 R >>",
+                     {"<< /Type /XObject /Subtype /Image /Width 32 /Height 24 /ColorSpace /DeviceRGB "
+                      "/BitsPerComponent 8 /Filter /DCTDecode /Length " +
+                      QByteArray::number(baseline.size()) + " >>\nstream\n" + baseline + "\nendstream"})},
+        {"frame.pdf",
+         handMadePdf("0 0 200 200", "q 200 0 0 200 0 0 cm /Im1 Do Q", "/XObject << /Im1 5 0 R >>",
+                     {"<< /Type /XObject /Subtype /Image /Width 65535 /Height 65535 /ColorSpace "
+                      "/DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length " +
+                      QByteArray::number(frame.size()) + " >>\nstream\n" + frame + "\nendstream"})},
+    };
+    for (const auto& file : pdfs) {
+        seed("thumbnail", file.first, file.second);
+        seed("pdfrender", file.first, file.second);
     }
 
     const QByteArray page = encoded(ramp(64, 48), "PNG");

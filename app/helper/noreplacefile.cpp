@@ -5,10 +5,78 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 constexpr int kPublishAttempts = 100;
 // The longest file name, in bytes, that Linux file systems take.
 constexpr int kMaxNameBytes = 255;
+
+enum class MoveResult
+{
+    Moved,
+    Taken,
+    Failed
+};
+
+// The file behind a kernel that cannot rename without replacing: a copy into
+// a name that is made new (O_EXCL refuses any entry there, a link too).
+MoveResult copyIntoNewName(const QByteArray& from, const QByteArray& to)
+{
+    QFile source(QFile::decodeName(from));
+    if (!source.open(QIODevice::ReadOnly)) {
+        return MoveResult::Failed;
+    }
+    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return errno == EEXIST ? MoveResult::Taken : MoveResult::Failed;
+    }
+    QFile target;
+    bool ok = target.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    while (ok && !source.atEnd()) {
+        const QByteArray block = source.read(1 << 20);
+        ok = !block.isEmpty() && target.write(block) == block.size();
+    }
+    ok = ok && target.flush() && ::fsync(fd) == 0;
+    target.close();
+    if (!ok) {
+        ::unlink(to.constData());
+        return MoveResult::Failed;
+    }
+    ::unlink(from.constData());
+    return MoveResult::Moved;
+}
+
+// Moves a file to a name nothing stands under. Unlike QFile::rename, which
+// falls back to opening the new name for a copy, this never writes through a
+// symbolic link (dangling or not) that stands under the new name.
+MoveResult moveNoReplace(const QString& fromPath, const QString& toPath)
+{
+    const QByteArray from = QFile::encodeName(fromPath);
+    const QByteArray to = QFile::encodeName(toPath);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+        return MoveResult::Moved;
+    }
+    if (errno == EEXIST) {
+        return MoveResult::Taken;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        return MoveResult::Failed;
+    }
+    // A filesystem without that rename: a hard link never replaces anything either.
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return MoveResult::Moved;
+    }
+    if (errno == EEXIST) {
+        return MoveResult::Taken;
+    }
+    return copyIntoNewName(from, to);
+}
 } // namespace
 
 QString NoReplaceFile::reserveHiddenName(const QString& folder, const QString& baseName,
@@ -42,12 +110,12 @@ QString NoReplaceFile::publish(const QString& temporaryPath, const std::function
 {
     for (int attempt = 0; attempt < kPublishAttempts; ++attempt) {
         const QString target = freePath();
-        // QFile::rename never replaces an existing file.
-        if (QFile::rename(temporaryPath, target)) {
+        const MoveResult result = moveNoReplace(temporaryPath, target);
+        if (result == MoveResult::Moved) {
             return target;
         }
-        if (!isTaken(target)) {
-            qWarning() << "cannot move" << temporaryPath << "to" << target;
+        if (result == MoveResult::Failed) {
+            qWarning() << "cannot move" << temporaryPath << "to" << target << ::strerror(errno);
             return QString();
         }
     }

@@ -95,7 +95,7 @@ int hpdfoperation::skipPage(const char* fileName, bool save)
         const bool saved = saveDocument(fileName);
         deletePDF();
         if (!saved) {
-            return -12;
+            return kNotWritten;
         }
     }
     return -2;
@@ -216,7 +216,7 @@ int hpdfoperation::jpeg2pdf(const char* jpeg_file_name, const char* pdf_file_nam
         const bool saved = saveDocument(pdf_file_name);
         deletePDF();
         if (!saved) {
-            return -12;
+            return kNotWritten;
         }
     }
     return 0;
@@ -250,7 +250,7 @@ int hpdfoperation::rgb2pdf(const unsigned char* srcData, int srcDataWidth, int s
         const bool saved = saveDocument(destFile);
         deletePDF();
         if (!saved) {
-            return -12;
+            return kNotWritten;
         }
         qWarning("rgb2pdf 5");
     }

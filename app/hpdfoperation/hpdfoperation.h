@@ -21,7 +21,9 @@ public:
     //       pages, which the save flag still writes,
     //   -4  bad arguments,
     //   -6  no document could be made,
-    //   -12 an unreadable file, a library error or a failed write: the open document is discarded.
+    //   -12 an unreadable file or a library error: the open document is discarded,
+    //   -14 (kNotWritten) the page went in but the document could not be written (a full disk, a
+    //       folder that refuses the file): the open document is discarded.
     int jpeg2pdf(const char* jpeg_file_name, const char* pdf_file_name, HPDF_PageSizes PAGE_SIZE_TYPE,
                  bool multipage, bool multipage_saveFlag);
 
@@ -29,6 +31,8 @@ public:
     // page of one point a pixel. Result codes as for jpeg2pdf, without -2.
     int rgb2pdf(const unsigned char* srcData, int srcDataWidth, int srcDataHeight, const char* destFile,
                 int colorType, bool multipage, bool multipage_saveFlag);
+
+    static constexpr int kNotWritten = -14;
 
     // Discards the open document unsaved; returns 0.
     int deletePDF();

@@ -21,6 +21,9 @@
 namespace {
 Q_LOGGING_CATEGORY(lcPipeline, "paginor.scan.pipeline")
 
+// The longest side a JPEG file can hold; PDF and OFD pages are JPEG inside.
+constexpr int kMaxJpegSide = 65500;
+
 void swapRedBlue(unsigned char* pixels, qint64 pixelCount)
 {
     unsigned char* const end = pixels + 3 * pixelCount;
@@ -235,6 +238,10 @@ ScanPagePipeline::Outcome ScanPagePipeline::saveImageFile(const QString& baseNam
         fail(folderFailureText());
         return Outcome::Failed;
     }
+    if (kind == QLatin1String("jpg") && !fitsJpeg(area)) {
+        fail(tooLargeText(area));
+        return Outcome::Failed;
+    }
     bool written = false;
     if (kind == QLatin1String("jpg")) {
         written = ScanFileSaver::saveJpeg(area.rgbPixels(), area.width, area.height, area.channels,
@@ -262,6 +269,10 @@ ScanPagePipeline::Outcome ScanPagePipeline::saveImageFile(const QString& baseNam
 ScanPagePipeline::Outcome ScanPagePipeline::saveDocument(int index, AreaImage& area)
 {
     const bool pdf = m_page.format == QLatin1String("pdf");
+    if (!fitsJpeg(area)) {
+        fail(tooLargeText(area));
+        return Outcome::DocumentFailed;
+    }
     // The page's JPEG lives in a folder of this process only (mode 0700),
     // removed with everything in it when the area is done, whatever happened.
     QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/paginor-scan-XXXXXX"));
@@ -311,6 +322,23 @@ void ScanPagePipeline::fail(const QString& message)
     if (m_listener.failed) {
         m_listener.failed(message);
     }
+}
+
+bool ScanPagePipeline::fitsJpeg(const AreaImage& area)
+{
+    return area.width <= kMaxJpegSide && area.height <= kMaxJpegSide;
+}
+
+QString ScanPagePipeline::tooLargeText(const AreaImage& area) const
+{
+    return QCoreApplication::translate(
+               "GetScannerInfoThread",
+               "The scanned page could not be saved as %1: at %2 x %3 pixels it is too "
+               "large for the format, which holds at most %4 pixels a side.")
+        .arg(m_page.format.toUpper())
+        .arg(area.width)
+        .arg(area.height)
+        .arg(kMaxJpegSide);
 }
 
 QString ScanPagePipeline::folderFailureText() const

@@ -71,6 +71,8 @@ private:
     Outcome saveDocument(int index, AreaImage& area);
     void fail(const QString& message);
     QString folderFailureText() const;
+    static bool fitsJpeg(const AreaImage& area);
+    QString tooLargeText(const AreaImage& area) const;
 
     ImvaraHelper& m_lib;
     bool m_libraryReady;

@@ -238,6 +238,9 @@ void GetScannerInfoThread::slotStartScan()
 {
     m_bSaveFailureReported = false;
     m_bStoppedBySaveFailure = false;
+    m_bSomethingTold = false;
+    m_nSheetsReceived = 0;
+    m_nFilesSaved = 0;
     QByteArray deviceName = currentDeviceInfoData.name.toUtf8();
     const long opened = OpenDev(deviceName.data());
     if (opened != 0) {
@@ -252,7 +255,10 @@ void GetScannerInfoThread::slotStartScan()
     setScanOptions(getScanPar());
 
     ScanPageHandOff::Listener listener;
-    listener.fileSaved = [this]() { emit signalPicIsSave(); };
+    listener.fileSaved = [this]() {
+        ++m_nFilesSaved;
+        emit signalPicIsSave();
+    };
     listener.stopped = [this](const QString& reason, int pagesSaved) {
         stopAfterSaveFailure(reason, pagesSaved);
     };
@@ -262,6 +268,9 @@ void GetScannerInfoThread::slotStartScan()
          &GetScannerInfoThread::doScanStatuCB);
     // Every page scanned is saved before the scan is reported over.
     m_pageHandOff.reset();
+    if (m_nFilesSaved == 0 && !m_bSomethingTold) {
+        tell(tr("The scan ended without image data from the scanner: nothing was saved."));
+    }
     emit signalScanOver();
     CloseDev(currentDeviceInfoData.index);
 }
@@ -308,18 +317,26 @@ void GetScannerInfoThread::stopAfterSaveFailure(const QString& reason, int pages
 {
     m_bStoppedBySaveFailure = true;
     CancelScan(currentDeviceInfoData.index);
-    emit signalScanError(
-        tr("%1 The scan was stopped. Pages saved before: %2.").arg(reason, QString::number(pagesSaved)));
+    tell(tr("%1 The scan was stopped. Pages saved before: %2.").arg(reason, QString::number(pagesSaved)));
+}
+
+void GetScannerInfoThread::tell(const QString& message)
+{
+    m_bSomethingTold = true;
+    emit signalScanError(message);
 }
 
 int GetScannerInfoThread::doScanReceiveCB(const unsigned char* const_data, int nSize, int w, int h, int nBpp,
                                           int nDPI)
 {
+    GetScannerInfoThread* worker = g_doScanThread;
+    if (worker) {
+        ++worker->m_nSheetsReceived;
+    }
     if (nSize <= 0) {
         qCDebug(lcScanner) << "a page without data, size" << nSize;
         return 0;
     }
-    GetScannerInfoThread* worker = g_doScanThread;
     if (worker && worker->m_pageHandOff) {
         worker->m_pageHandOff->submit(const_data, nSize, w, h, nBpp, nDPI);
         if (worker->m_bStopAfterPage) {
@@ -387,9 +404,24 @@ int GetScannerInfoThread::doScanStatuCB(int nStatus)
         if (nStatus == STATUS_CANCELLED && (worker->m_bStoppedBySaveFailure || worker->m_bStopAfterPage)) {
             return 0;
         }
-        emit worker->signalScanError(statusText(nStatus));
+        worker->tell(worker->statusMessage(nStatus));
     }
     return 0;
+}
+
+QString GetScannerInfoThread::statusMessage(int nStatus) const
+{
+    switch (nStatus) {
+    case STATUS_PAGE_CUT_SHORT:
+        return tr("Sheet %1 was cut short by the scanner: the page saved of it is incomplete.")
+            .arg(m_nSheetsReceived);
+    case STATUS_SHEET_DROPPED:
+        return tr("Sheet %1 was cut short: the scanner reported no more documents in the middle of it. "
+                  "The sheet was not saved and the scan was stopped.")
+            .arg(m_nSheetsReceived + 1);
+    default:
+        return statusText(nStatus);
+    }
 }
 
 void GetScannerInfoThread::reportSaveFailure(const QString& message)
@@ -398,13 +430,16 @@ void GetScannerInfoThread::reportSaveFailure(const QString& message)
         return;
     }
     m_bSaveFailureReported = true;
-    emit signalScanError(message);
+    tell(message);
 }
 
 ScanPagePipeline::Listener GetScannerInfoThread::pageListener()
 {
     ScanPagePipeline::Listener listener;
-    listener.saved = [this]() { emit signalPicIsSave(); };
+    listener.saved = [this]() {
+        ++m_nFilesSaved;
+        emit signalPicIsSave();
+    };
     listener.failed = [this](const QString& message) { reportSaveFailure(message); };
     return listener;
 }

@@ -97,6 +97,11 @@ private:
     QStringList readCapabilityValues(long type, void* data, bool firstPass);
     // A page that could not be saved is told to the user once per scan.
     void reportSaveFailure(const QString& message);
+    // Every text for the user during a scan goes out here.
+    void tell(const QString& message);
+    // The user's text for a status of the running scan; a sheet cut short
+    // is named by its number in the batch.
+    QString statusMessage(int nStatus) const;
     // What the image pipeline tells this worker: a file saved, a page not saved.
     ScanPagePipeline::Listener pageListener();
 
@@ -116,6 +121,11 @@ private:
     std::atomic<bool> m_bStoppedBySaveFailure{false};
     // Set by stopAfterPage, read in the callbacks of the scan.
     std::atomic<bool> m_bStopAfterPage{false};
+    // Of the running scan: something was told to the user, the sheets the
+    // library delivered (on the scanning thread), the files saved.
+    std::atomic<bool> m_bSomethingTold{false};
+    int m_nSheetsReceived = 0;
+    std::atomic<int> m_nFilesSaved{0};
     // While a scan runs: the page in the image pipeline while the next is scanned.
     std::unique_ptr<ScanPageHandOff> m_pageHandOff;
 };

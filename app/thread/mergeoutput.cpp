@@ -26,7 +26,7 @@ QString MergeOutput::freePath() const
 {
     const QString stem = m_folder + QLatin1Char('/') + m_baseName;
     QString path = stem + QLatin1Char('.') + m_suffix;
-    for (int n = 1; QFileInfo::exists(path); ++n) {
+    for (int n = 1; NoReplaceFile::isTaken(path); ++n) {
         path = stem + QStringLiteral("(%1).").arg(n) + m_suffix;
     }
     return path;

@@ -360,7 +360,11 @@ bool MergePDFThread::mergePages(const QMap<int, QString>& copies, MergeOutput& o
         qDebug() << "合并PDF函数返回结果：" << result;
         if (result != 0) {
             writer.deletePDF();
-            emit signalHaveErrorPic(QStringList{pending.path}, QStringList());
+            // The last input went in whole when only the write of the document failed:
+            // no input is to blame then.
+            const QStringList damaged =
+                result == hpdfoperation::kNotWritten ? QStringList() : QStringList{pending.path};
+            emit signalHaveErrorPic(damaged, QStringList());
             return false;
         }
         emit signalSingleFileMergeOver(pending.path, pending.index);

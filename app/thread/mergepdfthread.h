@@ -31,6 +31,8 @@ public slots:
 signals:
     void signalSingleFileMergeOver(QString filePath, int fileIndex);
     void signalOver();
+    // The inputs that refused the merge; both lists are empty when no input
+    // is to blame (the document could not be written).
     void signalHaveErrorPic(QStringList damaged, QStringList tooSmall);
 
 private:

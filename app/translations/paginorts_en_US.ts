@@ -326,6 +326,22 @@
         <source>%1 The scan was stopped. Pages saved before: %2.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The scanned page could not be saved as %1: at %2 x %3 pixels it is too large for the format, which holds at most %4 pixels a side.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The scan ended without image data from the scanner: nothing was saved.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sheet %1 was cut short by the scanner: the page saved of it is incomplete.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sheet %1 was cut short: the scanner reported no more documents in the middle of it. The sheet was not saved and the scan was stopped.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>LDialog</name>
@@ -693,6 +709,10 @@
     </message>
     <message>
         <source>Rotate right</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The camera sends no picture: check its cable and choose it again.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

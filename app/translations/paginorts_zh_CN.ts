@@ -321,6 +321,22 @@
         <source>%1 The scan was stopped. Pages saved before: %2.</source>
         <translation>%1 扫描已停止。此前已保存的页数：%2。</translation>
     </message>
+    <message>
+        <source>The scanned page could not be saved as %1: at %2 x %3 pixels it is too large for the format, which holds at most %4 pixels a side.</source>
+        <translation>扫描页无法保存为 %1：它有 %2 x %3 像素，超出了该格式的大小上限（每边最多 %4 像素）。</translation>
+    </message>
+    <message>
+        <source>The scan ended without image data from the scanner: nothing was saved.</source>
+        <translation>扫描已结束，但扫描仪没有送来图像数据：没有保存任何文件。</translation>
+    </message>
+    <message>
+        <source>Sheet %1 was cut short by the scanner: the page saved of it is incomplete.</source>
+        <translation>第 %1 张纸被扫描仪提前截断：为它保存的页面不完整。</translation>
+    </message>
+    <message>
+        <source>Sheet %1 was cut short: the scanner reported no more documents in the middle of it. The sheet was not saved and the scan was stopped.</source>
+        <translation>第 %1 张纸被截断：扫描仪在扫描这张纸的中途报告没有文档了。这张纸没有保存，扫描已停止。</translation>
+    </message>
 </context>
 <context>
     <name>LDialog</name>
@@ -688,6 +704,10 @@
     <message>
         <source>Rotate right</source>
         <translation>向右旋转</translation>
+    </message>
+    <message>
+        <source>The camera sends no picture: check its cable and choose it again.</source>
+        <translation>拍摄仪没有送来画面：请检查连接线，然后重新选择它。</translation>
     </message>
 </context>
 <context>

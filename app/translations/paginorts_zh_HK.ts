@@ -321,6 +321,22 @@
         <source>%1 The scan was stopped. Pages saved before: %2.</source>
         <translation>%1 掃描已停止。此前已儲存的頁數：%2。</translation>
     </message>
+    <message>
+        <source>The scanned page could not be saved as %1: at %2 x %3 pixels it is too large for the format, which holds at most %4 pixels a side.</source>
+        <translation>掃描頁無法儲存為 %1：它有 %2 x %3 像素，超出了該格式的大小上限（每邊最多 %4 像素）。</translation>
+    </message>
+    <message>
+        <source>The scan ended without image data from the scanner: nothing was saved.</source>
+        <translation>掃描已結束，但掃描器沒有送來影像數據：沒有儲存任何檔案。</translation>
+    </message>
+    <message>
+        <source>Sheet %1 was cut short by the scanner: the page saved of it is incomplete.</source>
+        <translation>第 %1 張紙被掃描器提前截斷：為它儲存的頁面不完整。</translation>
+    </message>
+    <message>
+        <source>Sheet %1 was cut short: the scanner reported no more documents in the middle of it. The sheet was not saved and the scan was stopped.</source>
+        <translation>第 %1 張紙被截斷：掃描器在掃描這張紙的中途報告沒有文件了。這張紙沒有儲存，掃描已停止。</translation>
+    </message>
 </context>
 <context>
     <name>LDialog</name>
@@ -688,6 +704,10 @@
     <message>
         <source>Rotate right</source>
         <translation>向右旋轉</translation>
+    </message>
+    <message>
+        <source>The camera sends no picture: check its cable and choose it again.</source>
+        <translation>拍攝儀沒有送來畫面：請檢查連接線，然後重新選擇它。</translation>
     </message>
 </context>
 <context>

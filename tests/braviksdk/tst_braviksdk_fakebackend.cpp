@@ -5,7 +5,9 @@
 #include "fakescanpattern.h"
 #include "sanefixture.h"
 #include "scanrecorder.h"
+#include "testwait.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QtTest>
 
@@ -58,7 +60,8 @@ private slots:
     void sourceOptionFollowsOpenDevice();
     void wordListResolution_data();
     void wordListResolution();
-    void lineArtPagesAreEmpty();
+    void lineArtPagesBecomeEightBit_data();
+    void lineArtPagesBecomeEightBit();
     void lineartAsksForGray8First_data();
     void lineartAsksForGray8First();
     void stringListsEndAtEmptyEntry();
@@ -71,6 +74,7 @@ private slots:
     void cancelEndsTheBatch_data();
     void cancelEndsTheBatch();
     void cancelRacesOpenAndClose();
+    void cancelStormNeverHangsTheScan();
     void densityIsTheDevicesAfterReload();
 
 private:
@@ -174,7 +178,8 @@ void TestBravikSdkFakeBackend::earlyEndDeliversCompleteLines()
     QVERIFY(openProfile("format=color\nwidth=10\nlines=8\npadding=2\nchunk=13\nshort-bytes=" +
                         QByteArray::number(bytes) + "\nafter-end=" + afterEnd + "\n"));
     const ScanRecorder scan = ScanRecorder::scan();
-    QVERIFY(scan.statuses.isEmpty());
+    // A page with lines that ended early is followed by its notice.
+    QCOMPARE(scan.statuses, lines > 0 ? QVector<int>{STATUS_PAGE_CUT_SHORT} : QVector<int>());
     QCOMPARE(scan.pages.size(), 1);
     const ScanRecorder::Page& page = scan.pages[0];
     QCOMPARE(page.height, lines);
@@ -338,22 +343,46 @@ void TestBravikSdkFakeBackend::wordListResolution()
 
 // One-bit pages keep the library's rule (no whole bytes per pixel, an empty
 // page), and each frame is still read to its end before the next sheet.
-void TestBravikSdkFakeBackend::lineArtPagesAreEmpty()
+void TestBravikSdkFakeBackend::lineArtPagesBecomeEightBit_data()
 {
-    QVERIFY(openProfile("source=ADF\nsheets=2\ndepth=1\nwidth=20\nlines=5\nchunk=3\n"));
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<int>("channels");
+    // The fake's line art bytes are 0x55: every second bit set, from the second on.
+    QTest::addColumn<QByteArray>("clearThenSet");
+    QTest::addColumn<int>("reads"); // of both pages: the reads of a frame's data and of its end
+
+    // 15 and 40 bytes a frame, 3 a read.
+    QTest::newRow("grey: a set bit is black") << QByteArray("gray") << 1 << QByteArray("\xff\x00", 2) << 12;
+    QTest::newRow("colour: a set bit is the channel at full")
+        << QByteArray("color") << 3 << QByteArray("\x00\xff", 2) << 30;
+}
+
+void TestBravikSdkFakeBackend::lineArtPagesBecomeEightBit()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(int, channels);
+    QFETCH(QByteArray, clearThenSet);
+    QFETCH(int, reads);
+    QVERIFY(
+        openProfile("source=ADF\nsheets=2\ndepth=1\nwidth=20\nlines=5\nchunk=3\nformat=" + format + "\n"));
     QCOMPARE(SetCapCtrl(1, QByteArray("source").data(), 3, QByteArray("ADF").data()), 0L);
     const ScanRecorder scan = ScanRecorder::scan();
     QVERIFY(scan.statuses.isEmpty());
     QCOMPARE(scan.pages.size(), 2);
+    QByteArray expected;
+    for (int sample = 0; sample < 20 * 5 * channels; ++sample) {
+        // Each line starts on a byte of its own; 20 and 60 samples a line are both even.
+        expected.append(clearThenSet.at(sample % 2));
+    }
     for (const ScanRecorder::Page& page : scan.pages) {
-        QCOMPARE(page.size, 0);
-        QCOMPARE(page.bytesPerPixel, 0);
+        QCOMPARE(page.bytesPerPixel, channels);
         QCOMPARE(page.width, 20);
         QCOMPARE(page.height, 5);
+        QCOMPARE(page.size, 20 * 5 * channels);
+        QCOMPARE(page.data, expected);
     }
-    // 15 bytes a frame, 3 a read: five reads of data and the end, per page.
     CloseDev(0);
-    QVERIFY2(stats().startsWith("reads 12\n"), stats().constData());
+    QCOMPARE(statsCounter("reads"), long(reads));
 }
 
 void TestBravikSdkFakeBackend::lineartAsksForGray8First_data()
@@ -512,6 +541,9 @@ void TestBravikSdkFakeBackend::cancelEndsTheBatch()
     QCOMPARE(scan.statuses, QVector<int>{STATUS_CANCELLED});
     CloseDev(0);
     QCOMPARE(statsCounter("starts"), long(starts));
+    // The cancel reached the device from the thread that scans, never from
+    // another one while the reads go on.
+    QCOMPARE(statsCounter("foreigncancels"), 0L);
 
     // The next scan of the same device is not cancelled.
     QVERIFY(openProfile("source=ADF\nsheets=2\n"));
@@ -552,6 +584,40 @@ void TestBravikSdkFakeBackend::cancelRacesOpenAndClose()
     canceller.join();
     QCOMPARE(broken, 0);
     QCOMPARE(unexpected, 0);
+}
+
+// Open, a feeder scan on a thread of its own, cancels from this thread the
+// whole time, close; again and again, on a backend that hangs when it is
+// cancelled from another thread while it reads. Every scan returns.
+void TestBravikSdkFakeBackend::cancelStormNeverHangsTheScan()
+{
+    QVERIFY(restart("[dev]\nsource=ADF\nsheets=3\nwidth=16\nlines=8\nchunk=16\nforeign-cancel=hang\n"));
+    for (int cycle = 0; cycle < 100; ++cycle) {
+        QCOMPARE(openDevice("dev"), 0L);
+        QCOMPARE(SetCapCtrl(1, QByteArray("source").data(), 3, QByteArray("ADF").data()), 0L);
+        std::atomic<bool> done{false};
+        ScanRecorder scan;
+        std::thread scanner([&] {
+            scan = ScanRecorder::scan();
+            done = true;
+        });
+        const QDeadlineTimer guard(PAGINOR_GUARD_MS);
+        while (!done && !guard.hasExpired()) {
+            CancelScan(0);
+            std::this_thread::yield();
+        }
+        if (!done) {
+            // A thread stuck in the backend cannot be joined: the suite ends here.
+            qFatal("cycle %d: Scan did not return after a cancel from another thread", cycle);
+        }
+        scanner.join();
+        QVERIFY2(scan.statuses.isEmpty() || scan.statuses == QVector<int>{STATUS_CANCELLED},
+                 qPrintable(QString("cycle %1").arg(cycle)));
+        for (int i = 0; i < scan.pages.size(); ++i) {
+            QCOMPARE(scan.pages[i].data, expectedPage(i + 1, 16, 8, 1));
+        }
+        CloseDev(0);
+    }
 }
 
 // The source brings its own resolution (the backend reloads its options):

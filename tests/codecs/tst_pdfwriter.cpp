@@ -380,9 +380,10 @@ void TestPdfWriter::unwritableTarget()
     const QString jpeg = makeJpeg(path("u.jpg"), 50, 40, 0, 1, 1);
     QVERIFY(writeBytes(path("keep.pdf"), "earlier document"));
     hpdfoperation writer;
+    // The page went in; only the document could not be written.
     QCOMPARE(writer.jpeg2pdf(path8(jpeg).data(), path8(path("no/dir/x.pdf")).data(), HPDF_PAGE_SIZE_A4, true,
                              true),
-             -12);
+             hpdfoperation::kNotWritten);
     QVERIFY(QDir(dir->path()).entryList({"*.pdf"}, QDir::Files | QDir::Hidden) == QStringList{"keep.pdf"});
     QCOMPARE(writer.jpeg2pdf(nullptr, path8(path("x.pdf")).data(), HPDF_PAGE_SIZE_A4, true, true), -4);
     QCOMPARE(writer.jpeg2pdf(path8(jpeg).data(), path8(path("x.pdf")).data(), HPDF_PAGE_SIZE_EOF, true, true),

@@ -7,6 +7,7 @@
 #include "testwait.h"
 
 #include "helper/globalhelper.h"
+#include "testwait.h"
 #include "thread/getscannerinfothread.h"
 #include "windows/zvr/devicemanagerform_zvr.h"
 #include "windows/zvr/mainwindow_zvr.h"
@@ -17,6 +18,7 @@
 
 #include <lbuttonboxbutton.h>
 #include <ldialog.h>
+#include <lfloatingmessage.h>
 #include <liconbutton.h>
 #include <llineedit.h>
 #include <lsuggestbutton.h>
@@ -75,6 +77,7 @@ private slots:
     void paperJam();
     void scanFolderFull();
     void cameraDoesNotStart();
+    void cameraGivesNoPicture();
     void closeDuringAScan();
 
 private:
@@ -226,6 +229,34 @@ void TestE2EFaults::cameraDoesNotStart()
     // Back on the device list, ready for another device.
     QTRY_COMPARE_WITH_TIMEOUT(m_window->currentPage(), int(MainWindow_ZVR::DevicePage), PAGINOR_GUARD_MS);
     shoot(m_window, "12-after-camera-failure");
+    qunsetenv("MORVIK_VIRTUAL_FAIL");
+}
+
+void TestE2EFaults::cameraGivesNoPicture()
+{
+    qputenv("MORVIK_VIRTUAL_FAIL", "noframes");
+    QTRY_COMPARE(m_window->currentPage(), int(MainWindow_ZVR::DevicePage));
+    click(m_window->deviceManagerWindow->refreshDevice_Button);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->deviceManagerWindow->currentPage(),
+                              int(DeviceManagerForm_ZVR::DeviceListPage), PAGINOR_GUARD_MS);
+    QPushButton* camera = deviceButton(m_window, kCamera);
+    QVERIFY(camera);
+    click(camera);
+    QTRY_COMPARE(m_window->currentPage(), int(MainWindow_ZVR::ScanPage));
+    // The preview stays empty; a few seconds on, the user is told why.
+    const auto notice = [this]() {
+        for (LFloatingMessage* message : m_window->findChildren<LFloatingMessage*>()) {
+            if (message->isVisible() && message->message().startsWith("The camera sends no picture:")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(notice(), PAGINOR_GUARD_MS);
+    QVERIFY(!page()->scan_CameraBtn->isEnabled());
+    allModes(m_window, "12-camera-no-picture");
+    click(m_window->backButton);
+    QTRY_COMPARE(m_window->currentPage(), int(MainWindow_ZVR::DevicePage));
     qunsetenv("MORVIK_VIRTUAL_FAIL");
 }
 

@@ -132,24 +132,34 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("listed");
-        for (const char* name : {"a.jpg", "a.png", "a.bmp", "a.tif", "a.pdf", "a.ofd", "a.jpeg", "a.tiff"}) {
-            QTest::newRow(name) << QString::fromLatin1(name) << true;
+        QTest::addColumn<bool>("counted");
+        for (const char* name :
+             {"a.jpg", "a.png", "a.bmp", "a.tif", "a.pdf", "a.ofd", "a.jpeg", "a.tiff",
+              // A user's hidden files, also of a shape like the program's own.
+              ".notes-Ab12Cd.jpg", ".2026121605000012-Ab12Cd.jpg", ".20261216050000123-Ab12C.jpg"}) {
+            QTest::newRow(name) << QString::fromLatin1(name) << true << true;
         }
         for (const char* name : {"IMG.JPG", "scan.Tif", "SCAN.PDF", "a.txt", "a.jpg.part", "jpg"}) {
-            QTest::newRow(name) << QString::fromLatin1(name) << false;
+            QTest::newRow(name) << QString::fromLatin1(name) << false << true;
+        }
+        // What a page or a capture is written under before it gets its name.
+        for (const char* name : {".20261216050000123-Ab12Cd.jpg", ".20261216050000123(2)-x9Y8z7.pdf"}) {
+            QTest::newRow(name) << QString::fromLatin1(name) << false << false;
         }
     }
     void suffixRule()
     {
         QFETCH(QString, name);
         QFETCH(bool, listed);
+        QFETCH(bool, counted);
         QVERIFY(fixture->writeBytes(name, "x"));
         QVERIFY(fixture->writeBytes(QStringLiteral("anchor.jpg"), "x"));
         makePage();
         refresh();
         QCOMPARE(FileListFixture::shownNames(*page).contains(name), listed);
-        // Every file counts, listed or not.
-        QCOMPARE(page->countText(), QStringLiteral("2 item(s)"));
+        // Every file counts, listed or not, but for the program's own temporary files.
+        QCOMPARE(page->countText(), counted ? QStringLiteral("2 item(s)") : QStringLiteral("1 item(s)"));
+        QCOMPARE(FileListLoader::listFolder(fixture->folder(), 0, 0).contains(fixture->path(name)), counted);
     }
 
     void sortSettings_data()

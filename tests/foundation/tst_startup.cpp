@@ -2,10 +2,12 @@
 #include "testwait.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The built program, started as a user would start it: single instance,
@@ -57,6 +59,55 @@ private slots:
         // The first start left the settings file with its one key.
         QSettings settings(GlobalHelper::getSettingFilePath(), QSettings::IniFormat);
         QCOMPARE(settings.allKeys(), QStringList{QStringLiteral("set/savepath")});
+    }
+
+    // A run killed while writing a page left its hidden temporary files and
+    // a private folder; the next start removes them, and nothing else.
+    void leftoversOfAKilledRunGoAtStart()
+    {
+        const QString scans = QDir::homePath() + QStringLiteral("/my scans");
+        QVERIFY(QDir().mkpath(scans));
+        GlobalHelper::writeSettingValue(QStringLiteral("set"), QStringLiteral("savepath"), scans);
+        QTemporaryDir temporary;
+        QVERIFY(temporary.isValid());
+        const QStringList ours{".20261216050000123-Ab12Cd.jpg", ".20261216050000123(1)-x9Y8z7.pdf",
+                               ".20261216050000123-000000.ofd"};
+        const QStringList others{".notes-Ab12Cd.jpg", "20261216050000123-Ab12Cd.jpg",
+                                 ".20261216050000123-Ab12Cd.jpg.txt", ".2026121605000012-Ab12Cd.jpg",
+                                 "kept.jpg"};
+        for (const QString& name : ours + others) {
+            QFile file(scans + QLatin1Char('/') + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        // A link of our shape points at a user's file: the link is no leftover of ours.
+        QVERIFY(QFile::link(scans + QStringLiteral("/kept.jpg"),
+                            scans + QStringLiteral("/.20261216050000123-Link00.jpg")));
+        QDir tmp(temporary.path());
+        QVERIFY(tmp.mkpath(QStringLiteral("paginor-scan-Ab12Cd/sub")));
+        QFile page(tmp.filePath(QStringLiteral("paginor-scan-Ab12Cd/20261216050000123(0).jpg")));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.close();
+        QVERIFY(tmp.mkpath(QStringLiteral("paginor-scan-kept")));
+        QVERIFY(tmp.mkpath(QStringLiteral("paginor-test-Ab12Cd")));
+
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+        program.setProcessEnvironment(environment);
+        program.start(binDir() + QStringLiteral("/FendoApp"), QStringList());
+        QVERIFY(program.waitForStarted());
+        QByteArray log;
+        const bool done = waitForOutput(program, log, "leftovers of an earlier run removed", 60000);
+        program.kill();
+        program.waitForFinished();
+        QVERIFY2(done, log.constData());
+
+        QStringList expected = others;
+        expected << QStringLiteral(".20261216050000123-Link00.jpg");
+        expected.sort();
+        QCOMPARE(QDir(scans).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expected);
+        QCOMPARE(tmp.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                 (QStringList{"paginor-scan-kept", "paginor-test-Ab12Cd"}));
     }
 
     void translationByLocaleName_data()

@@ -7,6 +7,7 @@
 
 #include "helper/deviceinfohelper.h"
 #include "helper/globalhelper.h"
+#include "testwait.h"
 #include "windows/zvr/scanform_zvr.h"
 
 #include <lapplicationhelper.h>
@@ -137,6 +138,8 @@ private slots:
     void cameraStartFailures();
     void busyCameraAfterAScanner_data();
     void busyCameraAfterAScanner();
+    void silentCameraIsTold_data();
+    void silentCameraIsTold();
 
     void scannerColumn();
     void scannerResolutionRule_data();
@@ -584,6 +587,30 @@ void TestScanForm::busyCameraAfterAScanner()
     }
     QCOMPARE(stored(scanner, "imgFormat"), QStringLiteral("pdf"));
     QCOMPARE(stored(scanner, "isCut"), QStringLiteral("2"));
+}
+
+void TestScanForm::silentCameraIsTold_data()
+{
+    QTest::addColumn<QByteArray>("failure");
+    QTest::newRow("the video runs, no frame comes") << QByteArray("noframes");
+    QTest::newRow("every frame without data") << QByteArray("nullframes");
+}
+
+// A camera whose video starts but never gives a picture: the user hears of it
+// after a few seconds instead of facing an empty preview.
+void TestScanForm::silentCameraIsTold()
+{
+    QFETCH(QByteArray, failure);
+    useVirtualCamera("page", failure);
+    PageSignals signals_(&page());
+    page().slotSetDeviceInfo(cameraDevice(writeParameterFile(config("silent"), cameraBase())));
+    QVERIFY(signals_.events.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!signals_.events.isEmpty(), PAGINOR_GUARD_MS);
+    QCOMPARE(signals_.events.size(), 1);
+    QVERIFY2(signals_.events.first().startsWith("toolTip:1:The camera sends no picture:"),
+             qPrintable(signals_.events.first()));
+    QVERIFY(!_g_image);
+    QVERIFY(!page().scan_CameraBtn->isEnabled());
 }
 
 void TestScanForm::scannerColumn()

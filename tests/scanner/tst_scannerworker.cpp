@@ -133,6 +133,8 @@ private slots:
     void statusTexts();
     void saveFailureStopsTheFeeder_data();
     void saveFailureStopsTheFeeder();
+    void sheetsWithoutWholeData_data();
+    void sheetsWithoutWholeData();
     void nonAsciiSourceValue();
     void sourceIsSetBeforeTheScanArea();
 
@@ -490,6 +492,61 @@ void TestScannerWorker::saveFailureStopsTheFeeder()
     QVERIFY(at >= 0);
     const int starts = stats.mid(at + 7, stats.indexOf('\n', at) - at - 7).toInt();
     QVERIFY2(starts <= saved + 2, stats.constData());
+}
+
+void TestScannerWorker::sheetsWithoutWholeData_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QByteArray>("profile"); // added to a grey scanner of 40 x 30 pixels
+    QTest::addColumn<int>("files");
+    QTest::addColumn<QString>("told"); // a part of the one text for the user; empty: none
+
+    QTest::newRow("one-bit line art") << "Flatbed" << QByteArray("depth=1\n") << 1 << QString();
+    QTest::newRow("a flatbed read that ends at once")
+        << "Flatbed" << QByteArray("short-bytes=0\n") << 0 << "without image data";
+    QTest::newRow("end of data in the middle of sheet 3")
+        << "ADF" << QByteArray("sheets=5\njam-page=3\njam-bytes=600\njam-status=EOF\n") << 5
+        << "Sheet 3 was cut short by the scanner";
+    QTest::newRow("no documents in the middle of sheet 3")
+        << "ADF" << QByteArray("sheets=5\njam-page=3\njam-bytes=600\njam-status=NO_DOCS\n") << 2
+        << "Sheet 3 was cut short: the scanner reported no more documents";
+}
+
+// A scan never ends in silence without its pages: line art is saved, and a
+// sheet the scanner cut short, or a scan that saved nothing, is told.
+void TestScannerWorker::sheetsWithoutWholeData()
+{
+    QFETCH(QString, source);
+    QFETCH(QByteArray, profile);
+    QFETCH(int, files);
+    QFETCH(QString, told);
+
+    const QByteArray fake =
+        "[cut]\nsource=Flatbed|ADF\nmode=Gray\nresolution=75\nwidth=40\nlines=30\n" + profile;
+    QVERIFY(m_sane.write({"fakescan"}, QByteArray(), fake));
+    const DeviceInfoData device = testDevice("fakescan:cut", 0);
+    const QMap<QString, Option> options = discover(device);
+    QVERIFY(options.contains("source"));
+    prepareScan(device, options, {{"source", source}});
+    GetScannerInfoThread* worker = new GetScannerInfoThread({});
+    worker->setCurrentDeviceInfoData(device);
+    ScannerJobRecorder recorder;
+    QVERIFY(runScannerJob(worker, SLOT(slotStartScan()), recorder, {"scanOver", "openError"}));
+
+    QCOMPARE(recorder.events.last(), QString("scanOver"));
+    QCOMPARE(recorder.count("saved"), files);
+    QCOMPARE(filesIn(m_scanFolder).size(), files);
+    if (told.isEmpty()) {
+        QCOMPARE(recorder.errors, QStringList());
+    } else {
+        QCOMPARE(recorder.errors.size(), 1);
+        QVERIFY2(recorder.errors.first().contains(told), qPrintable(recorder.errors.first()));
+    }
+    for (const QString& name : filesIn(m_scanFolder)) {
+        const JpegFacts facts = readJpegFacts(m_scanFolder + "/" + name);
+        QVERIFY(facts.ok);
+        QCOMPARE(facts.components, 1);
+    }
 }
 
 // A source value in UTF-8 is listed, stored and set as it is: its options

@@ -145,6 +145,8 @@ private slots:
     void unusablePages();
     void lineartConversion();
     void pdfRetryLeavesNeighboursAlone();
+    void pageTooLargeForTheFormat_data();
+    void pageTooLargeForTheFormat();
 
 private:
     QString folderFor(const QString& kind);
@@ -580,6 +582,50 @@ void TestScanPipeline::pdfRetryLeavesNeighboursAlone()
     QVERIFY(user.open(QIODevice::ReadOnly));
     QCOMPARE(user.readAll(), QByteArray("the user's own file"));
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"page-retry.jpg", "page.jpg"}));
+}
+
+void TestScanPipeline::pageTooLargeForTheFormat_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("library");
+    QTest::newRow("jpg") << "jpg"
+                         << "real";
+    QTest::newRow("jpg without the image library") << "jpg"
+                                                   << "none";
+    QTest::newRow("pdf") << "pdf"
+                         << "real";
+    QTest::newRow("ofd") << "ofd"
+                         << "real";
+}
+
+// A page wider than a JPEG file can hold is blamed on the format, not on the folder.
+void TestScanPipeline::pageTooLargeForTheFormat()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, library);
+    const QString scanFolder = folderFor("plain");
+    GlobalHelper::writeSettingValue("set", "savepath", scanFolder);
+    QVERIFY(QDir().mkpath(scanFolder));
+    writeSettings({{"imgFormat", format}, {"isCut", "0"}});
+    const std::unique_ptr<GetScannerInfoThread> worker = workerFor(library);
+    PipelineRecorder recorder;
+    connect(worker.get(), &GetScannerInfoThread::signalPicIsSave, &recorder, &PipelineRecorder::picIsSave,
+            Qt::DirectConnection);
+    connect(worker.get(), &GetScannerInfoThread::signalScanError, &recorder, &PipelineRecorder::scanError,
+            Qt::DirectConnection);
+    const int width = 70000;
+    const int height = 12;
+    const QByteArray white(width * height, char(0xff));
+    GetScannerInfoThread::processImage(reinterpret_cast<const unsigned char*>(white.constData()),
+                                       white.size(), width, height, 1, 150);
+    QCOMPARE(recorder.saved, 0);
+    QCOMPARE(recorder.errors.size(), 1);
+    const QString& message = recorder.errors.first();
+    QVERIFY2(message.contains("too large for the format") && message.contains("70000 x 12") &&
+                 message.contains(format.toUpper()),
+             qPrintable(message));
+    QVERIFY2(!message.contains(QDir::toNativeSeparators(scanFolder)), qPrintable(message));
+    QCOMPARE(entries(scanFolder), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestScanPipeline)

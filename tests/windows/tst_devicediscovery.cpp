@@ -12,7 +12,9 @@
 #include <lguiapplicationhelper.h>
 #include <liconbutton.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QtTest>
 
@@ -29,6 +31,18 @@ QString value(const QString& group, const QString& key)
 QString par(const QString& config, const QString& group, const QString& key)
 {
     return DeviceInfoHelper::readValue(config, group, key);
+}
+
+// The test backend's first scanner, stored under another SANE name with the given parameter file.
+void storeScannerUnderOldName(const QString& config)
+{
+    const QString store = storePath();
+    DeviceInfoHelper::writeValue(store, "device0", "type", "0");
+    DeviceInfoHelper::writeValue(store, "device0", "name", "oldport:0");
+    DeviceInfoHelper::writeValue(store, "device0", "vendor", "Noname");
+    DeviceInfoHelper::writeValue(store, "device0", "model", "frontend-tester");
+    DeviceInfoHelper::writeValue(store, "device0", "devType", "virtual device");
+    DeviceInfoHelper::writeValue(store, "device0", "config", config);
 }
 
 QByteArray fileBytes(const QString& path)
@@ -54,6 +68,8 @@ private slots:
     void refusedSecondStart();
     void renamedScannerKeepsItsGroup();
     void renamedScannerBesideItsTwin();
+    void foreignConfigStaysPut_data();
+    void foreignConfigStaysPut();
     void showFilter_data();
     void showFilter();
     void baseFollowsTheCurrentReport();
@@ -258,13 +274,7 @@ void TestDeviceDiscovery::renamedScannerKeepsItsGroup()
     // A scanner stored under another SANE name, with the user's choices.
     const QString oldConfig = DeviceInfoHelper::getDeviceInfoFilePath("oldport:0");
     DeviceInfoHelper::writeValue(oldConfig, "imgset", "mode", "Gray");
-    const QString store = storePath();
-    DeviceInfoHelper::writeValue(store, "device0", "type", "0");
-    DeviceInfoHelper::writeValue(store, "device0", "name", "oldport:0");
-    DeviceInfoHelper::writeValue(store, "device0", "vendor", "Noname");
-    DeviceInfoHelper::writeValue(store, "device0", "model", "frontend-tester");
-    DeviceInfoHelper::writeValue(store, "device0", "devType", "virtual device");
-    DeviceInfoHelper::writeValue(store, "device0", "config", oldConfig);
+    storeScannerUnderOldName(oldConfig);
 
     startWindow(1, 0);
     QCOMPARE(deviceGroups(), QStringList{"device0"});
@@ -273,6 +283,52 @@ void TestDeviceDiscovery::renamedScannerKeepsItsGroup()
     QCOMPARE(config, DeviceInfoHelper::getDeviceInfoFilePath("test:0"));
     QVERIFY(!QFile::exists(oldConfig));
     QCOMPARE(par(config, "imgset", "mode"), QString("Gray"));
+}
+
+void TestDeviceDiscovery::foreignConfigStaysPut_data()
+{
+    // NOTES: the user's file; UP: the same through the parameter folder and ..;
+    // INFO: the parameter folder
+    QTest::addColumn<QString>("storedConfig");
+    QTest::addColumn<bool>("link"); // storedConfig is made a link to the user's file
+
+    QTest::newRow("a file of the user") << "NOTES" << false;
+    QTest::newRow("out of the folder by ..") << "UP" << false;
+    QTest::newRow("a link in the folder") << "INFO/oldport-0.ini" << true;
+}
+
+void TestDeviceDiscovery::foreignConfigStaysPut()
+{
+    QFETCH(QString, storedConfig);
+    QFETCH(bool, link);
+    const QString notes = QDir::homePath() + "/notes.txt";
+    const QByteArray text = "first line of my notes\nsecond line\n";
+    {
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    const QString info = QFileInfo(DeviceInfoHelper::getDeviceInfoFilePath("test:0")).absolutePath();
+    if (storedConfig == "NOTES") {
+        storedConfig = notes;
+    } else if (storedConfig == "UP") {
+        storedConfig = info + '/' + QDir(info).relativeFilePath(notes);
+    } else {
+        storedConfig.replace("INFO", info);
+    }
+    if (link) {
+        QVERIFY(QFile::link(notes, storedConfig));
+    }
+    storeScannerUnderOldName(storedConfig);
+
+    startWindow(1, 0);
+    QCOMPARE(value("device0", "name"), QString("test:0"));
+    QCOMPARE(fileBytes(notes), text);
+    const QString config = value("device0", "config");
+    QCOMPARE(config, DeviceInfoHelper::getDeviceInfoFilePath("test:0"));
+    QVERIFY(!QFileInfo(config).isSymLink());
+    QCOMPARE(par(config, "base", "mode"), QString(";3;Gray;Color"));
+    QVERIFY(QFile::remove(notes));
 }
 
 void TestDeviceDiscovery::renamedScannerBesideItsTwin()

@@ -9,6 +9,7 @@
 #include <liconbutton.h>
 #include <llabel.h>
 
+#include <QFile>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QtTest>
@@ -69,6 +70,8 @@ private slots:
     void rows_data();
     void rows();
     void rowsInStoreOrder();
+    void bigOrDamagedStore_data();
+    void bigOrDamagedStore();
     void scanClickWritesDefault();
     void recentIsTheOpenedOfOneModel();
     void heldClickOpensItsDevice();
@@ -232,6 +235,58 @@ void TestDeviceList::rowsInStoreOrder()
     page.slotGetDeviceList();
     QCOMPARE(rowTexts(page).size(), 3);
     QCOMPARE(page.findChildren<QGroupBox*>().size(), 3);
+}
+
+void TestDeviceList::bigOrDamagedStore_data()
+{
+    QTest::addColumn<int>("staleDevices");
+    QTest::addColumn<bool>("foundDevice");
+    QTest::addColumn<int>("rows");
+
+    QTest::newRow("groups that are no devices only") << 0 << false << 0;
+    QTest::newRow("one device beside groups that are none") << 0 << true << 1;
+    QTest::newRow("ten thousand devices not found") << 10000 << true << 21;
+}
+
+// A store grown to thousands of stale groups, or full of groups that are no
+// devices: the list shows the devices found and a few recent ones, never an
+// empty row.
+void TestDeviceList::bigOrDamagedStore()
+{
+    QFETCH(int, staleDevices);
+    QFETCH(bool, foundDevice);
+    QFETCH(int, rows);
+    QByteArray ini = "[default]\nmodel=\n[junk]\nfoo=bar\n[42]\n[status only]\nstatus=2\ntype=0\n"
+                     "[%General]\nx=1\n";
+    if (foundDevice) {
+        ini += "[device]\ntype=0\nname=test:0\nvendor=A\nmodel=found\ndevType=t\nstatus=0\nindex=0\n"
+               "config=/nowhere/test0.ini\n";
+    }
+    for (int i = 0; i < staleDevices; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        ini += "[stale" + n + "]\ntype=0\nname=stale:" + n + "\nvendor=A\nmodel=M" + n +
+               "\ndevType=t\nstatus=2\nindex=999\nconfig=/nowhere/stale" + n + ".ini\n";
+    }
+    QFile file(storePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(ini), qint64(ini.size()));
+    file.close();
+
+    DeviceManagerForm_ZVR page;
+    page.slotGetDeviceList();
+    QCOMPARE(page.currentPage(),
+             int(rows > 0 ? DeviceManagerForm_ZVR::DeviceListPage : DeviceManagerForm_ZVR::NoDevicePage));
+    const QList<QStringList> shown = rowTexts(page);
+    QCOMPARE(shown.size(), rows);
+    QCOMPARE(page.scanButtons().size(), rows);
+    for (const QStringList& lines : shown) {
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(!lines.first().isEmpty() && lines.at(1) != "Model: ", qPrintable(lines.join('|')));
+    }
+    if (foundDevice) {
+        QCOMPARE(shown.first().at(1), QString("Model:A found"));
+        QVERIFY(page.scanButtons().first()->isEnabled());
+    }
 }
 
 void TestDeviceList::scanClickWritesDefault()

@@ -624,6 +624,8 @@ void TestMainWindow::deviceRowsFollowSizeMode()
         DeviceInfoHelper::writeValue(path, group, "name", "test:" + group.right(1));
         DeviceInfoHelper::writeValue(path, group, "model", "frontend-tester");
         DeviceInfoHelper::writeValue(path, group, "status", "0");
+        DeviceInfoHelper::writeValue(path, group, "config",
+                                     DeviceInfoHelper::getDeviceInfoFilePath("test:" + group.right(1)));
     }
     for (const QString& s : steps) {
         if (s == "resize") {

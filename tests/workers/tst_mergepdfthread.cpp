@@ -1,6 +1,7 @@
 // The PDF merge on real files: the merged document is read back with poppler
 // and checked with qpdf; the user's files are compared byte for byte.
 
+#include "helper/noreplacefile.h"
 #include "testwait.h"
 #include "thread/mergepdfthread.h"
 
@@ -16,8 +17,11 @@
 #include <QThread>
 #include <QtTest>
 
+#include <csignal>
 #include <functional>
 #include <memory>
+
+#include <sys/resource.h>
 
 using namespace DocumentFixtures;
 
@@ -317,6 +321,91 @@ private slots:
         QVERIFY(result.over);
         QCOMPARE(readBytes(path("a.pdf")), QByteArray("someone else's"));
         QCOMPARE(pdfPageColours(path("a(1).pdf")).size(), 2);
+    }
+
+    void linkUnderTheOutputNameIsPassedOver_data()
+    {
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("dangling link") << false;
+        QTest::newRow("link to a file outside") << true;
+    }
+
+    void linkUnderTheOutputNameIsPassedOver()
+    {
+        QFETCH(bool, targetExists);
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        const QString victim = outside.path() + QStringLiteral("/victim.pdf");
+        if (targetExists) {
+            QVERIFY(writeBytes(victim, QByteArray("not yours")));
+        }
+        QVERIFY(QFile::link(victim, path("x.pdf")));
+        QVERIFY(write(path("x.jpg"), solid(20, 20, Qt::red)));
+
+        const MergeResult result = runMerge({path("x.jpg")});
+        QVERIFY(result.over);
+        QCOMPARE(QFileInfo::exists(victim), targetExists);
+        if (targetExists) {
+            QCOMPARE(readBytes(victim), QByteArray("not yours"));
+        }
+        QCOMPARE(QFileInfo(path("x.pdf")).symLinkTarget(), victim);
+        QCOMPARE(pdfPageColours(path("x(1).pdf")).size(), 1);
+    }
+
+    void publishPassesOverALinkMadeMeanwhile()
+    {
+        // The link appears after the free name was chosen, just before the move.
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        const QString victim = outside.path() + QStringLiteral("/victim.pdf");
+        const QString hidden = NoReplaceFile::reserveHiddenName(dir->path(), "x", "pdf");
+        QVERIFY(writeBytes(hidden, QByteArray("merged")));
+        QStringList names{path("x.pdf"), path("x(1).pdf")};
+        const QString published = NoReplaceFile::publish(hidden, [&] {
+            const QString name = names.isEmpty() ? path("x(2).pdf") : names.takeFirst();
+            if (name == path("x.pdf")) {
+                QFile::link(victim, name);
+            }
+            return name;
+        });
+        QCOMPARE(QFileInfo(path("x.pdf")).symLinkTarget(), victim);
+        QCOMPARE(published, path("x(1).pdf"));
+        QVERIFY(!QFileInfo::exists(victim));
+        QCOMPARE(readBytes(path("x(1).pdf")), QByteArray("merged"));
+        QVERIFY(!QFileInfo::exists(hidden));
+    }
+
+    void fullDiskBlamesNoInput()
+    {
+        // Noise does not compress: the document is larger than its page's JPEG.
+        QImage noise(300, 300, QImage::Format_RGB32);
+        quint32 seed = 12345;
+        for (int y = 0; y < noise.height(); ++y) {
+            for (int x = 0; x < noise.width(); ++x) {
+                seed = seed * 1103515245u + 12345u;
+                noise.setPixel(x, y, seed >> 8);
+            }
+        }
+        QVERIFY(write(path("a.jpg"), noise));
+        QVERIFY(write(path("b.jpg"), solid(20, 20, Qt::green)));
+        const QMap<QString, QByteArray> before = snapshot(dir->path());
+
+        // A disk that takes no file as large as the first page.
+        struct rlimit saved;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = rlim_t(QFileInfo(path("a.jpg")).size() / 2);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const MergeResult result = runMerge({path("a.jpg"), path("b.jpg")});
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QVERIFY(result.refused);
+        QVERIFY(!result.over);
+        QCOMPARE(result.damaged, QStringList());
+        QCOMPARE(result.tooSmall, QStringList());
+        QCOMPARE(snapshot(dir->path()), before);
     }
 
     void emptyListEndsAtOnce()

@@ -32,6 +32,17 @@ const QString kDefaultGroup = QStringLiteral("default");
 constexpr int kButtonWidth = 140;
 constexpr int kButtonHeight = 36;
 constexpr int kCompactButtonHeight = 24;
+// Devices the last discovery did not find get this many rows at most: enough
+// to pick a recent one from, and a store grown to thousands of groups does
+// not hold up the list.
+constexpr int kMaxStaleRows = 20;
+
+// A group the store writer made for a device has its name and parameter
+// file; anything else in the store is no device.
+bool isDeviceGroup(const DeviceInfoData& device)
+{
+    return !device.name.isEmpty() && !device.config.isEmpty();
+}
 
 // One line of a row's text column, in a container of its own.
 LLabel* addTextLine(QVBoxLayout* column, const QString& text, LFontSizeManager::SizeType size, bool elide)
@@ -178,12 +189,25 @@ void DeviceManagerForm_ZVR::slotGetDeviceList()
     }
     mainSLayout->setCurrentIndex(DeviceListPage);
     clearRows();
+    int staleRows = 0;
     for (int i = 0; i < devices.size(); ++i) {
         const DeviceInfoData& d = devices.at(i);
+        if (!isDeviceGroup(d) || (d.status != 0 && ++staleRows > kMaxStaleRows)) {
+            continue;
+        }
         const QString title = d.type == 0 && !d.devType.isEmpty() ? d.devType : d.name;
         addDeviceItem(d.type, title, d.vendor, d.model, d.status, i, isRecentDevice(d));
     }
+    if (vecBtn.isEmpty()) {
+        mainSLayout->setCurrentIndex(NoDevicePage);
+        return;
+    }
+    if (staleRows > kMaxStaleRows) {
+        qCWarning(lcDeviceList) << staleRows << "devices not found now are stored;" << kMaxStaleRows
+                                << "of them are listed";
+    }
     deviceListVLayout->addStretch();
+    SizeMode(DeviceMode);
     setCtrlStyle();
     std::printf("DeviceMode=%d\n", DeviceMode);
     std::fflush(stdout);
@@ -260,7 +284,6 @@ void DeviceManagerForm_ZVR::addDeviceItem(int type, const QString& name, const Q
     connect(scanBtn, &QPushButton::clicked, this, &DeviceManagerForm_ZVR::slotScanButtonClicked);
     layout->addWidget(scanBtn);
     vecBtn.append(scanBtn);
-    SizeMode(DeviceMode);
 
     deviceListVLayout->addWidget(row);
 }

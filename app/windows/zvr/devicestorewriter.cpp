@@ -4,7 +4,9 @@
 #include "helper/globalhelper.h"
 #include "helper/inisettings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSet>
 #include <QSettings>
@@ -41,6 +43,18 @@ QString joinedValues(const QStringList& values, bool hideValues)
         text += QLatin1Char(';') + value;
     }
     return text;
+}
+
+// Only a parameter file of the program's own, a plain file right in the
+// folder of parameter files, follows a scanner to its new name; a stored path
+// that names anything else (a user's file, a link) is never moved or rewritten.
+bool isOwnParameterFile(const QString& path, const QString& ownFile)
+{
+    const QFileInfo file(path);
+    if (!file.isAbsolute() || file.isSymLink() || !file.isFile()) {
+        return false;
+    }
+    return QDir::cleanPath(file.absolutePath()) == QDir::cleanPath(QFileInfo(ownFile).absolutePath());
 }
 
 struct ScannerEntry
@@ -183,10 +197,15 @@ int DeviceStoreWriter::writeScanners(const DeviceList& scanners)
         const QString& group = groups.at(i);
         const QString oldConfig = groupValue(store, group, "config");
         const QString config = DeviceInfoHelper::getDeviceInfoFilePath(e.saneName);
-        if (!oldConfig.isEmpty() && oldConfig != config && QFile::exists(oldConfig)) {
-            // The scanner moved (another port, another address): its choices move with it.
-            if (!QFile::rename(oldConfig, config)) {
-                qCWarning(lcStore) << "the parameter file" << oldConfig << "was not renamed to" << config;
+        if (!oldConfig.isEmpty() && oldConfig != config) {
+            if (isOwnParameterFile(oldConfig, config)) {
+                // The scanner moved (another port, another address): its choices move with it.
+                if (!QFile::rename(oldConfig, config)) {
+                    qCWarning(lcStore) << "the parameter file" << oldConfig << "was not renamed to" << config;
+                }
+            } else if (QFileInfo(oldConfig).exists()) {
+                qCWarning(lcStore) << "the stored parameter file" << oldConfig << "of" << group
+                                   << "is not one of the program's own; it stays, and a new one is made";
             }
         }
         store.beginGroup(group);

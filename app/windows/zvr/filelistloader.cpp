@@ -1,5 +1,7 @@
 #include "filelistloader.h"
 
+#include "helper/temporaryleftovers.h"
+
 #include <lfileiconprovider.h>
 
 #include <QFile>
@@ -76,8 +78,8 @@ qint64 modifiedMs(const struct stat& status)
     return qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
 }
 
-// The folder's regular files (hidden included, links, sub-folders and
-// special files left out) from one pass over the directory, one lstat each:
+// The folder's regular files (hidden included; links, sub-folders, special
+// files and the program's own temporary files left out) from one pass over the directory, one lstat each:
 // QDir would build a QFileInfo per entry and stat again for times and sizes.
 QVector<FoundFile> readFolder(const QString& folderPath)
 {
@@ -102,6 +104,9 @@ QVector<FoundFile> readFolder(const QString& folderPath)
         FoundFile file;
         file.localName = QByteArray(entry->d_name);
         file.name = QFile::decodeName(file.localName);
+        if (TemporaryLeftovers::isOwnTemporaryName(file.name)) {
+            continue;
+        }
         file.inode = quint64(status.st_ino);
         file.modified = modifiedMs(status);
         file.size = qint64(status.st_size);
@@ -190,6 +195,10 @@ void FileListLoader::prepareTypes()
 
 bool FileListLoader::isListedPath(const QString& path)
 {
+    // A file still being written, or left by a run that was killed, is none of the user's.
+    if (TemporaryLeftovers::isOwnTemporaryName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1))) {
+        return false;
+    }
     for (const char* suffix : kListedSuffixes) {
         if (path.endsWith(QLatin1String(suffix), Qt::CaseSensitive)) {
             return true;

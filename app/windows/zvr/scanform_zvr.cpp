@@ -63,6 +63,8 @@ constexpr int kMinControlWidth = 96;
 constexpr int kRowMargin = 8;
 constexpr int kRowSpacing = 6;
 constexpr int kAfterShotMs = 1000;
+// How long a started video may go without a frame before the user hears of it.
+constexpr int kNoFrameNoticeMs = 5000;
 
 // A run of frames without data is told once, not at the camera's rate.
 std::atomic<bool> s_nullFrameTold{false};
@@ -158,6 +160,10 @@ ScanForm_ZVR::ScanForm_ZVR(QWidget* parent) : QWidget(parent)
     setWindowTitle(QString());
     initUI();
     initConnection();
+    m_noFrameTimer = new QTimer(this);
+    m_noFrameTimer->setSingleShot(true);
+    m_noFrameTimer->setInterval(kNoFrameNoticeMs);
+    connect(m_noFrameTimer, &QTimer::timeout, this, &ScanForm_ZVR::tellWhenNoFrameCame);
     slotShowPage(0);
     _g_scanForm = this;
     basicScanTabBtn->setChecked(true);
@@ -615,8 +621,24 @@ void ScanForm_ZVR::initCameraSDK()
         return;
     }
     m_cameraRunning = true;
+    watchForFirstFrame();
     scan_CameraBtn->setEnabled(false);
     toolBarWidget->setEnabled(true);
+}
+
+void ScanForm_ZVR::watchForFirstFrame()
+{
+    m_framesAtVideoStart = m_presentedFrames;
+    m_noFrameTimer->start();
+}
+
+void ScanForm_ZVR::tellWhenNoFrameCame()
+{
+    if (!m_cameraRunning || m_presentedFrames != m_framesAtVideoStart) {
+        return;
+    }
+    qCWarning(lcScanPage) << "no camera frame came within" << kNoFrameNoticeMs << "ms of the video's start";
+    emit signalShowToolTip(1, tr("The camera sends no picture: check its cable and choose it again."), true);
 }
 
 void ScanForm_ZVR::initScannerSDK()
@@ -1175,6 +1197,7 @@ void ScanForm_ZVR::restartVideo()
         update();
     } else {
         m_cameraRunning = true;
+        watchForFirstFrame();
     }
 }
 

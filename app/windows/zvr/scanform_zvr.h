@@ -26,6 +26,7 @@ class QImage;
 class QPushButton;
 class QRadioButton;
 class QStackedLayout;
+class QTimer;
 class QVBoxLayout;
 
 // The scan and capture page: the device's option column, the camera preview
@@ -225,8 +226,16 @@ private:
     // Back came during a capture: the camera is let go once the capture has ended.
     bool m_releaseAfterCapture = false;
     bool m_previewPaused = false;
+    // Called whenever the video starts: the user is told when no frame follows.
+    void watchForFirstFrame();
+    void tellWhenNoFrameCame();
+
     bool m_cameraRunning = false;
     int m_presentedFrames = 0;
+    // The frames presented when the video last started, and the timer that
+    // then waits for the next one.
+    int m_framesAtVideoStart = 0;
+    QTimer* m_noFrameTimer = nullptr;
     CameraFrameMailbox m_frameMailbox;
     QFutureWatcher<CameraCapture::Outcome> m_captureWatcher;
 };

@@ -14,11 +14,14 @@
 //   sheets=N          sane_start reports no documents after N pages (default 50)
 //   short-bytes=N     every frame ends after N bytes
 //   after-end=EOF|IO_ERROR  what reads after the end of a frame return
-//   jam-page=P jam-bytes=N  sane_read jams once N bytes of page P went out
+//   jam-page=P jam-bytes=N  sane_read jams once N bytes of page P went out;
+//                     jam-status=EOF|NO_DOCS|... answers that instead of a jam
 //   chunk=N           most bytes one read returns
 //   nonblocking=1     data trickles in (one chunk per release-ms) and
 //                     non-blocking I/O is granted; select-fd=1 offers a descriptor
-//   stats=path        counters and the values set, written at cancel and close
+//   stats=path        counters and the values set, written at cancel and close;
+//                     "foreigncancels" counts the sane_cancel calls of a scan
+//                     that came from another thread than its sane_start
 //   area=1            an integer range option "br-x" (the pixels of a line
 //                     scanned, up to width), before the source option
 //   reload=1          setting the source asks the front end to reload its
@@ -34,6 +37,10 @@
 //   events=path       every open, close and exit is written down as a line;
 //                     a call that arrives while a close is under way is
 //                     written as "overlap <call>" too
+//   foreign-cancel=hang  a backend whose reads wait on a thread of its own:
+//                     every read waits a moment for it, and a sane_cancel from
+//                     another thread during that wait tears it down, so the
+//                     read never returns
 //
 // Every entry point may be called from any thread (sane_cancel from another
 // thread than the reads, as SANE allows).
@@ -100,6 +107,12 @@ SANE_Status statusNamed(const std::string& name)
     if (name == "INVAL") {
         return SANE_STATUS_INVAL;
     }
+    if (name == "NO_DOCS") {
+        return SANE_STATUS_NO_DOCS;
+    }
+    if (name == "JAMMED") {
+        return SANE_STATUS_JAMMED;
+    }
     return SANE_STATUS_EOF;
 }
 
@@ -148,7 +161,10 @@ struct Session
     std::thread releaser;
     std::atomic<bool> stop{false};
 
-    long reads = 0, emptyReads = 0, starts = 0;
+    std::thread::id scanThread;
+    int readersInside = 0;
+    bool wedged = false;
+    long reads = 0, emptyReads = 0, starts = 0, foreignCancels = 0;
     std::vector<std::string> sets;
 };
 
@@ -228,7 +244,8 @@ void writeStats(const Session& s)
         return;
     }
     std::ofstream out(path, std::ios::trunc);
-    out << "reads " << s.reads << "\nemptyreads " << s.emptyReads << "\nstarts " << s.starts << "\n";
+    out << "reads " << s.reads << "\nemptyreads " << s.emptyReads << "\nforeigncancels " << s.foreignCancels
+        << "\nstarts " << s.starts << "\n";
     for (const std::string& set : s.sets) {
         out << "set " << set << "\n";
     }
@@ -498,6 +515,10 @@ void sane_fakescan_cancel(SANE_Handle handle)
 {
     Session& s = *session(handle);
     const std::lock_guard<std::mutex> guard(s.lock);
+    if (s.scanning && std::this_thread::get_id() != s.scanThread) {
+        ++s.foreignCancels;
+        s.wedged = s.readersInside > 0;
+    }
     stopReleaser(s);
     s.cancelled = s.scanning;
     s.scanning = false;
@@ -639,6 +660,7 @@ SANE_Status sane_fakescan_start(SANE_Handle handle)
     s.endReported = false;
     s.nonBlocking = false;
     s.scanning = true;
+    s.scanThread = std::this_thread::get_id();
     if (s.profile->number("nonblocking", 0)) {
         startReleaser(s);
     }
@@ -654,6 +676,18 @@ SANE_Status sane_fakescan_read(SANE_Handle handle, SANE_Byte* data, SANE_Int max
     std::unique_lock<std::mutex> guard(s.lock);
     *length = 0;
     ++s.reads;
+    if (s.profile->text("foreign-cancel") == "hang") {
+        ++s.readersInside;
+        guard.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        guard.lock();
+        --s.readersInside;
+        while (s.wedged) {
+            guard.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            guard.lock();
+        }
+    }
     if (!s.scanning) {
         return SANE_STATUS_INVAL;
     }
@@ -668,7 +702,7 @@ SANE_Status sane_fakescan_read(SANE_Handle handle, SANE_Byte* data, SANE_Int max
     const size_t jamBytes = static_cast<size_t>(p.number("jam-bytes", -1));
     const bool jamPage = p.number("jam-page", 0) == s.page;
     if (jamPage && s.sent >= jamBytes) {
-        return SANE_STATUS_JAMMED;
+        return statusNamed(p.text("jam-status", "JAMMED"));
     }
     if (s.sent >= s.frameBytes) {
         if (!s.endReported) {
