@@ -76,6 +76,12 @@ long Scan([[maybe_unused]] long nDevIndex, DevScanReciveCallback DevRecvFun, Sca
     return g_saneSDK.Scan(DevRecvFun, ScanResultFun);
 }
 
+long GetFedSheetCount([[maybe_unused]] long nDevIndex, long& nCount)
+{
+    nCount = g_saneSDK.fedSheetCount();
+    return ERROR_GOOD;
+}
+
 long CancelScan([[maybe_unused]] long nDevIndex)
 {
     return g_saneSDK.CancelScan();

@@ -71,6 +71,10 @@ BRAVIKSDK_EXPORT long Scan(long nDevIndex, DevScanReciveCallback DevRecvFun,
 // scan: the scan ends before its next sheet, the sheets not started stay in
 // the feeder. Never waits for a running read; does nothing without a scan.
 BRAVIKSDK_EXPORT long CancelScan(long nDevIndex);
+// The sheets the feeder took in during the last Scan: each sheet whose scan
+// started, whether or not it was delivered (0 for a flatbed page). Read once
+// Scan has returned; always 0 as the result.
+BRAVIKSDK_EXPORT long GetFedSheetCount(long nDevIndex, BRAVIKSDK_OUT nCount);
 BRAVIKSDK_EXPORT long CloseDev(long nDevIndex);
 BRAVIKSDK_EXPORT long ExitDev(void);
 

@@ -37,6 +37,7 @@ public:
     long SetCapCtrl(long capIndex, const char* capName, int capType, const char* capValue);
     long Scan(DevScanReciveCallback DevRecvFun, ScanResultCallback ScanResultFun);
     long CancelScan();
+    long fedSheetCount() const { return m_pageLoop.sheetsFed(); }
     long CloseDev();
     long ExitDev();
 

@@ -262,6 +262,9 @@ void GetScannerInfoThread::slotStartScan()
          &GetScannerInfoThread::doScanStatuCB);
     // Every page scanned is saved before the scan is reported over.
     m_pageHandOff.reset();
+    if (m_bStoppedBySaveFailure) {
+        emit signalScanError(saveFailureText());
+    }
     emit signalScanOver();
     CloseDev(currentDeviceInfoData.index);
 }
@@ -306,10 +309,27 @@ void GetScannerInfoThread::setScanOptions(const QMap<int, QStringList>& par)
 // scanned stay in the tray, and the user learns where to go on from.
 void GetScannerInfoThread::stopAfterSaveFailure(const QString& reason, int pagesSaved)
 {
+    m_saveFailureReason = reason;
+    m_nPagesSavedBeforeFailure = pagesSaved;
     m_bStoppedBySaveFailure = true;
     CancelScan(currentDeviceInfoData.index);
-    emit signalScanError(
-        tr("%1 The scan was stopped. Pages saved before: %2.").arg(reason, QString::number(pagesSaved)));
+}
+
+QString GetScannerInfoThread::saveFailureText() const
+{
+    const QString stopped = tr("%1 The scan was stopped. Pages saved before: %2.")
+                                .arg(m_saveFailureReason, QString::number(m_nPagesSavedBeforeFailure));
+    long fed = 0;
+    GetFedSheetCount(currentDeviceInfoData.index, fed);
+    const long unsaved = fed - m_nPagesSavedBeforeFailure;
+    qCWarning(lcScanner) << "sheets fed" << fed << "pages saved" << m_nPagesSavedBeforeFailure;
+    if (unsaved <= 0) {
+        return stopped;
+    }
+    return stopped + QLatin1Char(' ') +
+           tr("Sheets that went through the feeder without being saved: %1. Put them back to scan them "
+              "again.")
+               .arg(unsaved);
 }
 
 int GetScannerInfoThread::doScanReceiveCB(const unsigned char* const_data, int nSize, int w, int h, int nBpp,

@@ -300,6 +300,10 @@
         <source>%1 The scan was stopped. Pages saved before: %2.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Sheets that went through the feeder without being saved: %1. Put them back to scan them again.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MainWindow_ZVR</name>
@@ -380,6 +384,22 @@
     </message>
     <message>
         <source>Hide Details</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Combining was cancelled; no document was written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Only the first %1 of %2 selected files will be combined.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Combine</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
