@@ -52,6 +52,11 @@ BRAVIKSDK_EXPORT long GetCapCount(long nDevIndex, BRAVIKSDK_OUT nCapCount);
 // constraint (type 1 range, 2 word list, 3 string list) for the readers below.
 BRAVIKSDK_EXPORT long GetCapInfo(long nDevIndex, long nCapIndex, char* szCapName, BRAVIKSDK_OUT nCapType,
                                  void** szData);
+// The value the device has now for capability nCapIndex, as text into
+// szValue (256 bytes): a whole number for a numeric one, the text (UTF-8) of
+// a string one. STATUS_INVAL, leaving szValue empty, for an inactive
+// capability, a group, a button, an array or a value the device does not give.
+BRAVIKSDK_EXPORT long GetCapValue(long nDevIndex, long nCapIndex, char* szValue);
 BRAVIKSDK_EXPORT long AnalysisStringCapDataCount(long nCapType, void* szData, BRAVIKSDK_OUT nCount);
 // szData holds 256 bytes.
 BRAVIKSDK_EXPORT long AnalysisStringCapData(long nCapType, char* szData);

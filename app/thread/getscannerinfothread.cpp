@@ -145,6 +145,26 @@ QStringList GetScannerInfoThread::readCapabilityValues(long type, void* data, bo
     return list;
 }
 
+QVariantMap GetScannerInfoThread::readCurrentValues(long count)
+{
+    QVariantMap values;
+    char szCapName[kCapTextSize];
+    char szValue[kCapTextSize];
+    for (long k = 0; k < count; ++k) {
+        std::memset(szCapName, 0, sizeof szCapName);
+        long nCapType = -1;
+        if (GetCapInfo(0, k, szCapName, nCapType, nullptr) != 0 || GetCapValue(0, k, szValue) != 0) {
+            continue;
+        }
+        const QString name = utf8Of(szCapName, kCapTextSize);
+        if (!name.isEmpty()) {
+            values.insert(name, utf8Of(szValue, kCapTextSize));
+        }
+    }
+    qCDebug(lcScanner) << "the device's values now:" << values;
+    return values;
+}
+
 void GetScannerInfoThread::readCapabilities(long count, bool firstPass)
 {
     char szCapName[kCapTextSize];
@@ -190,7 +210,9 @@ void GetScannerInfoThread::slotGetDevicePar()
             continue;
         }
         long nCapCount = -1;
+        QVariantMap current;
         if (GetCapCount(0, nCapCount) == 0 && nCapCount > 0) {
+            current = readCurrentValues(nCapCount);
             readCapabilities(nCapCount, true);
             emit signalScannerParInfo(QVariant::fromValue(devParMap), tag);
         }
@@ -205,6 +227,9 @@ void GetScannerInfoThread::slotGetDevicePar()
                 readCapabilities(nCapCount, false);
                 emit signalScannerParInfo(QVariant::fromValue(devParMap), tag);
             }
+        }
+        if (!current.isEmpty()) {
+            emit signalScannerCurrentValues(current, tag);
         }
         CloseDev(d.index);
     }

@@ -66,6 +66,9 @@ signals:
     void signalNoScanner();
     void signalScannerInfo(QVariant qv, const QString& str);
     void signalScannerParInfo(QVariant qv, const QString& str);
+    // The values a scanner has when it opens, by option name, before discovery changes its source; after
+    // its option reports.
+    void signalScannerCurrentValues(QVariantMap values, const QString& str);
     void signalParOver();
     void signalScanOver();
     void signalScanError(QString message);
@@ -94,6 +97,7 @@ private:
     // scanning meanwhile), so the user knows which to put back.
     QString saveFailureText() const;
     QStringList readCapabilityValues(long type, void* data, bool firstPass);
+    QVariantMap readCurrentValues(long count);
     // A page that could not be saved is told to the user once per scan.
     void reportSaveFailure(const QString& message);
     // What the image pipeline tells this worker: a file saved, a page not saved.
