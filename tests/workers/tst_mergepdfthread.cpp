@@ -146,7 +146,8 @@ private slots:
             }
             painter.end();
             const QString name = path(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0')));
-            QVERIFY(write(name, page));
+            // Qt's writer at its default compression, as PNG files usually come.
+            QVERIFY(page.save(name, "png"));
             pngBytes += QFileInfo(name).size();
             files << name;
         }
