@@ -76,6 +76,17 @@ long Scan([[maybe_unused]] long nDevIndex, DevScanReciveCallback DevRecvFun, Sca
     return g_saneSDK.Scan(DevRecvFun, ScanResultFun);
 }
 
+long GetCapValue([[maybe_unused]] long nDevIndex, long nCapIndex, char* szValue)
+{
+    return g_saneSDK.GetCapValue(nCapIndex, szValue);
+}
+
+long GetFedSheetCount([[maybe_unused]] long nDevIndex, long& nCount)
+{
+    nCount = g_saneSDK.fedSheetCount();
+    return ERROR_GOOD;
+}
+
 long CancelScan([[maybe_unused]] long nDevIndex)
 {
     return g_saneSDK.CancelScan();

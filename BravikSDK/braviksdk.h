@@ -55,6 +55,11 @@ BRAVIKSDK_EXPORT long GetCapCount(long nDevIndex, BRAVIKSDK_OUT nCapCount);
 // constraint (type 1 range, 2 word list, 3 string list) for the readers below.
 BRAVIKSDK_EXPORT long GetCapInfo(long nDevIndex, long nCapIndex, char* szCapName, BRAVIKSDK_OUT nCapType,
                                  void** szData);
+// The value the device has now for capability nCapIndex, as text into
+// szValue (256 bytes): a whole number for a numeric one, the text (UTF-8) of
+// a string one. STATUS_INVAL, leaving szValue empty, for an inactive
+// capability, a group, a button, an array or a value the device does not give.
+BRAVIKSDK_EXPORT long GetCapValue(long nDevIndex, long nCapIndex, char* szValue);
 BRAVIKSDK_EXPORT long AnalysisStringCapDataCount(long nCapType, void* szData, BRAVIKSDK_OUT nCount);
 // szData holds 256 bytes.
 BRAVIKSDK_EXPORT long AnalysisStringCapData(long nCapType, char* szData);
@@ -75,6 +80,10 @@ BRAVIKSDK_EXPORT long Scan(long nDevIndex, DevScanReciveCallback DevRecvFun,
 // scan: the scan ends before its next sheet, the sheets not started stay in
 // the feeder. Never waits for a running read; does nothing without a scan.
 BRAVIKSDK_EXPORT long CancelScan(long nDevIndex);
+// The sheets the feeder took in during the last Scan: each sheet whose scan
+// started, whether or not it was delivered (0 for a flatbed page). Read once
+// Scan has returned; always 0 as the result.
+BRAVIKSDK_EXPORT long GetFedSheetCount(long nDevIndex, BRAVIKSDK_OUT nCount);
 BRAVIKSDK_EXPORT long CloseDev(long nDevIndex);
 BRAVIKSDK_EXPORT long ExitDev(void);
 

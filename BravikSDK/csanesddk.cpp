@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 Q_LOGGING_CATEGORY(lcSession, "braviksdk.session")
@@ -199,6 +201,46 @@ long CSaneSDDK::GetCapInfo(long nCapIndex, char* szCapName, long& nCapType, void
         break;
     }
     return ERROR_GOOD;
+}
+
+long CSaneSDDK::GetCapValue(long nCapIndex, char* szValue)
+{
+    const auto& descriptors = m_options.descriptors();
+    if (!szValue) {
+        return STATUS_INVAL;
+    }
+    szValue[0] = '\0';
+    if (!sane_handle || !bCapabilitiesCounted || nCapIndex < 0 ||
+        static_cast<size_t>(nCapIndex) >= descriptors.size()) {
+        return STATUS_INVAL;
+    }
+    const SANE_Option_Descriptor* descriptor = descriptors[static_cast<size_t>(nCapIndex)];
+    if (!descriptor->name || !*descriptor->name || !SANE_OPTION_IS_ACTIVE(descriptor->cap)) {
+        return STATUS_INVAL;
+    }
+    // Capability k is SANE option k + 1.
+    const SANE_Int option = static_cast<SANE_Int>(nCapIndex) + 1;
+    if (isNumericType(descriptor->type) && descriptor->size == static_cast<SANE_Int>(sizeof(SANE_Word))) {
+        SANE_Word word = 0;
+        if (sane_control_option(sane_handle, option, SANE_ACTION_GET_VALUE, &word, nullptr) !=
+            SANE_STATUS_GOOD) {
+            return STATUS_INVAL;
+        }
+        const std::string number = std::to_string(SaneValues::wholeNumber(word, descriptor->type));
+        SaneValues::copy(szValue, kCapTextSize, number.c_str());
+        return ERROR_GOOD;
+    }
+    if (descriptor->type == SANE_TYPE_STRING && descriptor->size > 0) {
+        // One byte more than the option holds, so the text always ends.
+        std::vector<char> value(static_cast<size_t>(descriptor->size) + 1, '\0');
+        if (sane_control_option(sane_handle, option, SANE_ACTION_GET_VALUE, value.data(), nullptr) !=
+            SANE_STATUS_GOOD) {
+            return STATUS_INVAL;
+        }
+        SaneValues::copy(szValue, kCapTextSize, value.data());
+        return ERROR_GOOD;
+    }
+    return STATUS_INVAL;
 }
 
 long CSaneSDDK::AnalysisStringCapDataCount(const void* szData, long& nCount)

@@ -29,6 +29,7 @@ public:
     long OpenDev(const char* name);
     long GetCapCount(long& nCapCount);
     long GetCapInfo(long nCapIndex, char* szCapName, long& nCapType, void** szData);
+    long GetCapValue(long nCapIndex, char* szValue);
     long AnalysisStringCapDataCount(const void* szData, long& nCount);
     long AnalysisStringCapData(long nIndex, char* szData);
     long AnalysisWordCapDataCount(const void* szData, long& nCapDataCount);
@@ -37,6 +38,7 @@ public:
     long SetCapCtrl(long capIndex, const char* capName, int capType, const char* capValue);
     long Scan(DevScanReciveCallback DevRecvFun, ScanResultCallback ScanResultFun);
     long CancelScan();
+    long fedSheetCount() const { return m_pageLoop.sheetsFed(); }
     long CloseDev();
     long ExitDev();
 

@@ -44,6 +44,7 @@ void ScanPageLoop::run(DevScanReciveCallback image, ScanResultCallback status, i
     m_bReported = false;
     // A cancel belongs to the scan it was asked during.
     m_bCancelRequested = false;
+    m_nSheetsFed = 0;
     if (!m_handle) {
         qCWarning(lcPageLoop) << "scan without an open device";
         reportStatus(SANE_STATUS_INVAL);
@@ -63,6 +64,10 @@ void ScanPageLoop::do_scan(int nDpi, bool oneSheet)
         }
         SANE_Status status = sane_start(m_handle);
         qCDebug(lcPageLoop) << "sane_start returns" << status << "for page" << nPages + 1;
+        // A sheet the device started is through the feeder, even if a cancel drops it.
+        if (status == SANE_STATUS_GOOD && !oneSheet) {
+            ++m_nSheetsFed;
+        }
         if (cancelRequested()) {
             reportStatus(SANE_STATUS_CANCELLED);
             break;

@@ -36,6 +36,8 @@ public:
     void run(DevScanReciveCallback image, ScanResultCallback status, int nDpi, bool oneSheet);
     // From any thread.
     void cancel();
+    // The sheets of a feeder that the last run started: those the device took in, delivered or not.
+    int sheetsFed() const { return m_nSheetsFed.load(); }
 
 private:
     void do_scan(int nDpi, bool oneSheet);
@@ -51,6 +53,7 @@ private:
 
     SANE_Handle m_handle = nullptr;
     std::atomic<bool> m_bCancelRequested{false};
+    std::atomic<int> m_nSheetsFed{0};
 
     // Of the running scan, on its own thread only.
     DevScanReciveCallback g_DevRecvFun = nullptr;

@@ -6,6 +6,7 @@
 
 #include <png.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,8 @@ constexpr char kSkippedChunks[] = "iTXt\0tEXt\0zTXt\0iCCP\0sPLT\0eXIf\0pCAL\0sCA
 constexpr int kSkippedChunkCount = int(sizeof kSkippedChunks / 5);
 // libpng's own bound on what it allocates for one chunk, stated rather than left to its build.
 constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t(8) << 20;
+
+constexpr double kMetresPerInch = 0.0254;
 
 void pngError(png_structp png, png_const_charp message)
 {
@@ -96,6 +99,14 @@ bool decodeSteps(png_structp png, png_infop info, PngDecodeState* st)
     st->result.bit_depth = png_get_bit_depth(png, info);
     st->result.color_type = colorType;
     st->result.alpha_flag = channels == 4 ? 1 : 0;
+    png_uint_32 xPerMetre = 0;
+    png_uint_32 yPerMetre = 0;
+    int unit = PNG_RESOLUTION_UNKNOWN;
+    if (png_get_pHYs(png, info, &xPerMetre, &yPerMetre, &unit) && unit == PNG_RESOLUTION_METER &&
+        xPerMetre > 0 && yPerMetre > 0) {
+        st->result.xDpi = int(std::lround(xPerMetre * kMetresPerInch));
+        st->result.yDpi = int(std::lround(yPerMetre * kMetresPerInch));
+    }
     if (channels == 4) {
         // The record's callers take RGBA pixels as alpha, blue, green, red.
         unsigned char* p = st->result.rgba;
@@ -158,6 +169,11 @@ void encodeSteps(png_structp png, png_infop info, PngEncodeState* st)
     png_set_IHDR(png, info, png_uint_32(src.width), png_uint_32(src.height), src.bit_depth,
                  channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Without it a page has no physical size: viewers and the merges would have to guess one.
+    if (src.xDpi > 0 && src.yDpi > 0) {
+        png_set_pHYs(png, info, png_uint_32(std::lround(src.xDpi / kMetresPerInch)),
+                     png_uint_32(std::lround(src.yDpi / kMetresPerInch)), PNG_RESOLUTION_METER);
+    }
     png_write_info(png, info);
     qDebug("%s", channels == 3 ? "not have alpha ..." : "not have alpha Gary...");
     const size_t rowBytes = size_t(src.width) * size_t(channels);

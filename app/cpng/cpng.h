@@ -7,12 +7,14 @@
 class CPNG
 {
 public:
-    // Reads filename into out: palette and low-depth grey are expanded, 16-bit samples cut to 8 bits; RGB
-    // and grey rows are copied as they are, RGBA pixels come out as alpha, blue, green, red. Grey with
-    // alpha is refused. 0 on success, -1 on any failure (nothing allocated then).
+    // Reads filename into out, with the density its pHYs chunk states: palette and low-depth grey are
+    // expanded, 16-bit samples cut to 8 bits; RGB and grey rows are copied as they are, RGBA pixels come out
+    // as alpha, blue, green, red. Grey with alpha is refused. 0 on success, -1 on any failure (nothing
+    // allocated then).
     int decode_png(const char* filename, pic_data* out);
 
-    // Writes out (alpha_flag 0, bit_depth 8, color_type 0, 2 or 3) as a PNG file, under a temporary
+    // Writes out (alpha_flag 0, bit_depth 8, color_type 0, 2 or 3) as a PNG file stating its density (when
+    // both are positive), under a temporary
     // name in the file's folder that is renamed into place. 0 on success, -1 on failure.
     int write_png_file(const char* filename, pic_data* out);
 };

@@ -11,4 +11,7 @@ struct pic_data
     unsigned char* rgba = nullptr;
     // 0 grey, 2 RGB, 6 RGBA; the encoder also takes 3 for RGB samples stored blue, green, red.
     int color_type = 0;
+    // The density in dots per inch, 0 when the file states none (the pHYs chunk in metres).
+    int xDpi = 0;
+    int yDpi = 0;
 };

@@ -1,5 +1,6 @@
 #include "hpdfoperation/hpdfoperation.h"
 
+#include "helper/pagedensity.h"
 #include "hpdfoperation/jpegheader.h"
 
 #include <QByteArray>
@@ -22,6 +23,13 @@ struct PageSize
     double width;
     double height;
 };
+
+// The side of a page in points: pixels at the density, or at the program's default one when the density is
+// not positive.
+double pointsOf(double pixels, double dpi)
+{
+    return pixels * kPointsPerInch / (dpi > 0 ? dpi : double(PageDensity::kDefaultDpi));
+}
 
 // The PDF library refuses page sides outside 3 to 14400 points; a larger page is scaled down as a whole,
 // so it keeps its proportions, and a tiny side is raised to the minimum.
@@ -60,6 +68,11 @@ bool hpdfoperation::openDocument()
     pdf = HPDF_New(errorHandler, this);
     if (!pdf) {
         qWarning("ERROR: cannot create pdf object.");
+        return false;
+    }
+    // Raw pages are stored without loss but compressed (Flate); JPEG pages keep their own data as it is.
+    if (HPDF_SetCompressionMode(pdf, HPDF_COMP_IMAGE) != HPDF_OK) {
+        deletePDF();
         return false;
     }
     return true;
@@ -207,8 +220,9 @@ int hpdfoperation::jpeg2pdf(const char* jpeg_file_name, const char* pdf_file_nam
     }
     const double widthPx = HPDF_Image_GetWidth(image);
     const double heightPx = HPDF_Image_GetHeight(image);
-    const double widthPt = header.hasDensity() ? widthPx * kPointsPerInch / header.xDpi : widthPx;
-    const double heightPt = header.hasDensity() ? heightPx * kPointsPerInch / header.yDpi : heightPx;
+    const bool density = header.hasDensity();
+    const double widthPt = pointsOf(widthPx, density ? header.xDpi : 0);
+    const double heightPt = pointsOf(heightPx, density ? header.yDpi : 0);
     if (!addImagePage(image, widthPt, heightPt, PAGE_SIZE_TYPE)) {
         return discardAfterError();
     }
@@ -223,7 +237,8 @@ int hpdfoperation::jpeg2pdf(const char* jpeg_file_name, const char* pdf_file_nam
 }
 
 int hpdfoperation::rgb2pdf(const unsigned char* srcData, int srcDataWidth, int srcDataHeight,
-                           const char* destFile, int colorType, bool /*multipage*/, bool multipage_saveFlag)
+                           const char* destFile, int colorType, bool /*multipage*/, bool multipage_saveFlag,
+                           int xDpi, int yDpi)
 {
     qWarning() << "rgb2pdf,width:" << srcDataWidth << ",height:" << srcDataHeight;
     if (!srcData || srcDataWidth <= 9 || srcDataHeight <= 9 || !destFile ||
@@ -242,7 +257,9 @@ int hpdfoperation::rgb2pdf(const unsigned char* srcData, int srcDataWidth, int s
         return discardAfterError();
     }
     qWarning("rgb2pdf 3");
-    if (!addImagePage(image, srcDataWidth, srcDataHeight, HPDF_PAGE_SIZE_A4)) {
+    const bool density = xDpi > 0 && yDpi > 0;
+    if (!addImagePage(image, pointsOf(srcDataWidth, density ? xDpi : 0),
+                      pointsOf(srcDataHeight, density ? yDpi : 0), HPDF_PAGE_SIZE_A4)) {
         return discardAfterError();
     }
     qWarning("rgb2pdf 4");

@@ -14,7 +14,7 @@ public:
     hpdfoperation& operator=(const hpdfoperation&) = delete;
 
     // Adds the JPEG file as a page, its data copied unchanged. The page has the image's physical size
-    // when the file states a density, else one point a pixel. Returns
+    // at the density the file states, else at the program's default density. Returns
     //   0   the page was added (and the document saved when multipage_saveFlag is set),
     //   -2  the file holds no whole JPEG image (no frame, a frame of other than 8-bit samples or of
     //       more than 2^28 pixels, or scan data without an end): no page; the document keeps its
@@ -27,10 +27,11 @@ public:
     int jpeg2pdf(const char* jpeg_file_name, const char* pdf_file_name, HPDF_PageSizes PAGE_SIZE_TYPE,
                  bool multipage, bool multipage_saveFlag);
 
-    // Adds raw 8-bit pixels (colorType 0: RGB, otherwise grey; at least 10 x 10) as an uncompressed
-    // page of one point a pixel. Result codes as for jpeg2pdf, without -2.
+    // Adds raw 8-bit pixels (colorType 0: RGB, otherwise grey; at least 10 x 10) as a page compressed
+    // without loss (Flate), of the image's physical size at xDpi by yDpi dots per inch, or at the
+    // program's default density when either is not positive. Result codes as for jpeg2pdf, without -2.
     int rgb2pdf(const unsigned char* srcData, int srcDataWidth, int srcDataHeight, const char* destFile,
-                int colorType, bool multipage, bool multipage_saveFlag);
+                int colorType, bool multipage, bool multipage_saveFlag, int xDpi = 0, int yDpi = 0);
 
     static constexpr int kNotWritten = -14;
 

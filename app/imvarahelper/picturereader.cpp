@@ -1,6 +1,7 @@
 #include "imvarahelper/picturereader.h"
 
 #include "Jpeg/cjpeg_fendo.h"
+#include "helper/pagedensity.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -14,6 +15,15 @@ namespace {
 Q_LOGGING_CATEGORY(lcPictureReader, "paginor.picturereader")
 
 constexpr double kMetresPerInch = 0.0254;
+
+// The density the decoder reported, or the program's default one: Qt gives a new picture the screen's,
+// which says nothing about the page.
+void setDensity(QImage& picture, int xdpi, int ydpi)
+{
+    const bool known = xdpi > 0 && ydpi > 0;
+    picture.setDotsPerMeterX(int(std::lround((known ? xdpi : PageDensity::kDefaultDpi) / kMetresPerInch)));
+    picture.setDotsPerMeterY(int(std::lround((known ? ydpi : PageDensity::kDefaultDpi) / kMetresPerInch)));
+}
 
 bool startsLikeJpeg(const QString& path)
 {
@@ -143,6 +153,7 @@ QImage PictureReader::decodeJpeg(const QString& path, int side)
     QImage picture = pictureOf(pixels, int(info.width), int(info.height), qsizetype(info.width) * channels,
                                channels, false, side);
     delete[] pixels;
+    setDensity(picture, 0, 0);
     return picture;
 }
 
@@ -161,10 +172,7 @@ QImage PictureReader::decodeWithImageLibrary(const QString& path, int side)
     QImage picture;
     if (data && (image->channel == 1 || image->channel == 3)) {
         picture = pictureOf(data, image->width, image->height, image->widthStep, image->channel, true, side);
-        if (image->xDPI > 0 && image->yDPI > 0) {
-            picture.setDotsPerMeterX(int(std::lround(image->xDPI / kMetresPerInch)));
-            picture.setDotsPerMeterY(int(std::lround(image->yDPI / kMetresPerInch)));
-        }
+        setDensity(picture, image->xDPI, image->yDPI);
     } else {
         qCDebug(lcPictureReader) << "no picture in" << path;
     }

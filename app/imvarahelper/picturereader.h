@@ -16,7 +16,7 @@ public:
     PictureReader();
 
     // The whole picture: 8-bit grey or RGB, transparency put on white, the file's density when the
-    // decoder reports one. Null when the file is missing, damaged, of another format, or the image
+    // decoder reports one, else the program's default one (PageDensity). Null when the file is missing, damaged, of another format, or the image
     // library is not there for a format that needs it.
     QImage read(const QString& path);
     // The picture scaled to fit a box of side x side pixels (fittingSize), averaged down without a

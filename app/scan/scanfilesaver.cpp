@@ -84,7 +84,7 @@ bool ScanFileSaver::saveJpeg(const unsigned char* pixels, int width, int height,
 }
 
 bool ScanFileSaver::savePng(const unsigned char* pixels, int width, int height, int channels,
-                            const QString& path)
+                            const QString& path, int dpi)
 {
     if (!pixels || (channels != 1 && channels != 3)) {
         qCWarning(lcFileSaver) << "no PNG for" << channels << "channels";
@@ -98,6 +98,8 @@ bool ScanFileSaver::savePng(const unsigned char* pixels, int width, int height, 
     // The encoder only reads the pixels; they need no copy of their own.
     data.rgba = const_cast<unsigned char*>(pixels);
     data.color_type = channels == 3 ? 2 : 0;
+    data.xDpi = dpi;
+    data.yDpi = dpi;
     const QByteArray file = QFile::encodeName(path);
     CPNG png;
     return png.write_png_file(file.constData(), &data) == 0;

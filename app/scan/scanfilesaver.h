@@ -15,8 +15,9 @@ public:
     // A JPEG of quality 50 stating dpi as its density.
     static bool saveJpeg(const unsigned char* pixels, int width, int height, int channels,
                          const QString& path, int dpi);
-    static bool savePng(const unsigned char* pixels, int width, int height, int channels,
-                        const QString& path);
+    // A PNG stating dpi as its density.
+    static bool savePng(const unsigned char* pixels, int width, int height, int channels, const QString& path,
+                        int dpi);
     // Any format the image library writes, named by the path's suffix.
     static bool saveWithLibrary(ImvaraHelper& lib, MImage* image, const QString& path, int dpi);
     // A one-page PDF of the JPEG. When the writer refuses it, the JPEG is

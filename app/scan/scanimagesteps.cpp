@@ -140,6 +140,12 @@ QVector<MRectR> ScanImageSteps::detectAreas(ImvaraHelper& lib, MImage* page, int
         areas.append(found.m_rectR[i]);
     }
     qCDebug(lcImageSteps) << "documents found on the page:" << count;
+    if (areas.isEmpty()) {
+        // A scan never vanishes: without a document found, the page is kept as "Single area" keeps it.
+        qCDebug(lcImageSteps) << "no document found on the page; the whole page is saved";
+        isCut = 0;
+        return {wholePage(w, h)};
+    }
     return areas;
 }
 

@@ -248,7 +248,7 @@ ScanPagePipeline::Outcome ScanPagePipeline::saveImageFile(const QString& baseNam
                                           file.temporaryPath(), m_dpi);
     } else if (kind == QLatin1String("png")) {
         written = ScanFileSaver::savePng(area.rgbPixels(), area.width, area.height, area.channels,
-                                         file.temporaryPath());
+                                         file.temporaryPath(), m_dpi);
     } else if (!area.image) {
         fail(QCoreApplication::translate(
                  "GetScannerInfoThread",

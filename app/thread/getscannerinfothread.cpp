@@ -145,6 +145,26 @@ QStringList GetScannerInfoThread::readCapabilityValues(long type, void* data, bo
     return list;
 }
 
+QVariantMap GetScannerInfoThread::readCurrentValues(long count)
+{
+    QVariantMap values;
+    char szCapName[kCapTextSize];
+    char szValue[kCapTextSize];
+    for (long k = 0; k < count; ++k) {
+        std::memset(szCapName, 0, sizeof szCapName);
+        long nCapType = -1;
+        if (GetCapInfo(0, k, szCapName, nCapType, nullptr) != 0 || GetCapValue(0, k, szValue) != 0) {
+            continue;
+        }
+        const QString name = utf8Of(szCapName, kCapTextSize);
+        if (!name.isEmpty()) {
+            values.insert(name, utf8Of(szValue, kCapTextSize));
+        }
+    }
+    qCDebug(lcScanner) << "the device's values now:" << values;
+    return values;
+}
+
 void GetScannerInfoThread::readCapabilities(long count, bool firstPass)
 {
     char szCapName[kCapTextSize];
@@ -190,7 +210,9 @@ void GetScannerInfoThread::slotGetDevicePar()
             continue;
         }
         long nCapCount = -1;
+        QVariantMap current;
         if (GetCapCount(0, nCapCount) == 0 && nCapCount > 0) {
+            current = readCurrentValues(nCapCount);
             readCapabilities(nCapCount, true);
             emit signalScannerParInfo(QVariant::fromValue(devParMap), tag);
         }
@@ -205,6 +227,9 @@ void GetScannerInfoThread::slotGetDevicePar()
                 readCapabilities(nCapCount, false);
                 emit signalScannerParInfo(QVariant::fromValue(devParMap), tag);
             }
+        }
+        if (!current.isEmpty()) {
+            emit signalScannerCurrentValues(current, tag);
         }
         CloseDev(d.index);
     }
@@ -268,7 +293,9 @@ void GetScannerInfoThread::slotStartScan()
          &GetScannerInfoThread::doScanStatuCB);
     // Every page scanned is saved before the scan is reported over.
     m_pageHandOff.reset();
-    if (m_nFilesSaved == 0 && !m_bSomethingTold) {
+    if (m_bStoppedBySaveFailure) {
+        tell(saveFailureText());
+    } else if (m_nFilesSaved == 0 && !m_bSomethingTold) {
         tell(tr("The scan ended without image data from the scanner: nothing was saved."));
     }
     emit signalScanOver();
@@ -315,15 +342,33 @@ void GetScannerInfoThread::setScanOptions(const QMap<int, QStringList>& par)
 // scanned stay in the tray, and the user learns where to go on from.
 void GetScannerInfoThread::stopAfterSaveFailure(const QString& reason, int pagesSaved)
 {
+    m_saveFailureReason = reason;
+    m_nPagesSavedBeforeFailure = pagesSaved;
     m_bStoppedBySaveFailure = true;
     CancelScan(currentDeviceInfoData.index);
-    tell(tr("%1 The scan was stopped. Pages saved before: %2.").arg(reason, QString::number(pagesSaved)));
 }
 
 void GetScannerInfoThread::tell(const QString& message)
 {
     m_bSomethingTold = true;
     emit signalScanError(message);
+}
+
+QString GetScannerInfoThread::saveFailureText() const
+{
+    const QString stopped = tr("%1 The scan was stopped. Pages saved before: %2.")
+                                .arg(m_saveFailureReason, QString::number(m_nPagesSavedBeforeFailure));
+    long fed = 0;
+    GetFedSheetCount(currentDeviceInfoData.index, fed);
+    const long unsaved = fed - m_nPagesSavedBeforeFailure;
+    qCWarning(lcScanner) << "sheets fed" << fed << "pages saved" << m_nPagesSavedBeforeFailure;
+    if (unsaved <= 0) {
+        return stopped;
+    }
+    return stopped + QLatin1Char(' ') +
+           tr("Sheets that went through the feeder without being saved: %1. Put them back to scan them "
+              "again.")
+               .arg(unsaved);
 }
 
 int GetScannerInfoThread::doScanReceiveCB(const unsigned char* const_data, int nSize, int w, int h, int nBpp,

@@ -71,6 +71,9 @@ signals:
     void signalNoScanner();
     void signalScannerInfo(QVariant qv, const QString& str);
     void signalScannerParInfo(QVariant qv, const QString& str);
+    // The values a scanner has when it opens, by option name, before discovery changes its source; after
+    // its option reports.
+    void signalScannerCurrentValues(QVariantMap values, const QString& str);
     void signalParOver();
     void signalScanOver();
     void signalScanError(QString message);
@@ -92,9 +95,14 @@ private:
     // in ascending capability index.
     void setScanOptions(const QMap<int, QStringList>& par);
     // The first page of a scan that was not saved: the feeder is stopped
-    // through the library's cancel and the user told once.
+    // through the library's cancel; the user is told once the scan has ended.
     void stopAfterSaveFailure(const QString& reason, int pagesSaved);
+    // The text of a save failure that stopped the feeder, with the sheets the
+    // feeder took in that were not saved (the failed one and any it was
+    // scanning meanwhile), so the user knows which to put back.
+    QString saveFailureText() const;
     QStringList readCapabilityValues(long type, void* data, bool firstPass);
+    QVariantMap readCurrentValues(long count);
     // A page that could not be saved is told to the user once per scan.
     void reportSaveFailure(const QString& message);
     // Every text for the user during a scan goes out here.
@@ -126,6 +134,10 @@ private:
     std::atomic<bool> m_bSomethingTold{false};
     int m_nSheetsReceived = 0;
     std::atomic<int> m_nFilesSaved{0};
+    // The failure that stopped the scan, kept for its message after the scan (pipeline thread, then the
+    // scan's thread once the pipeline is done).
+    QString m_saveFailureReason;
+    int m_nPagesSavedBeforeFailure = 0;
     // While a scan runs: the page in the image pipeline while the next is scanned.
     std::unique_ptr<ScanPageHandOff> m_pageHandOff;
 };

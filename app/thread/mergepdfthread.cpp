@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdlib>
 #include <memory>
@@ -39,6 +40,12 @@ bool isMergeable(const QString& suffix)
 {
     return suffix == QLatin1String("jpg") || suffix == QLatin1String("png") ||
            suffix == QLatin1String("bmp") || suffix == QLatin1String("tif");
+}
+
+// The merge's thread was asked to stop (the user cancelled): no page more, no document.
+bool stopRequested()
+{
+    return QThread::currentThread()->isInterruptionRequested();
 }
 
 bool isEmptyFile(const QString& path)
@@ -97,6 +104,9 @@ struct MergePDFThread::Page
     int width = 0;
     int height = 0;
     int colorType = 0;
+    // As the file states it; 0 places the page at the program's default density.
+    int xDpi = 0;
+    int yDpi = 0;
 };
 
 MergePDFThread::MergePDFThread(QObject* parent) : QObject(parent)
@@ -147,6 +157,11 @@ void MergePDFThread::startMerge()
     QStringList damaged = checkPicFileValid();
     QStringList tooSmall;
     checkPicFileSize(damaged, tooSmall);
+    if (stopRequested()) {
+        qDebug() << "the merge was stopped before its first page";
+        emit signalHaveErrorPic(QStringList(), QStringList());
+        return;
+    }
     if (!damaged.isEmpty() || !tooSmall.isEmpty()) {
         emit signalHaveErrorPic(damaged, tooSmall);
         return;
@@ -164,6 +179,11 @@ void MergePDFThread::startMerge()
     if (!mergePages(copies, output)) {
         return;
     }
+    // The last chance to stop: once published, the document stays.
+    if (stopRequested()) {
+        emit signalHaveErrorPic(QStringList(), QStringList());
+        return;
+    }
     if (!output.publish()) {
         emit signalHaveErrorPic(QStringList(), QStringList());
         return;
@@ -175,7 +195,7 @@ void MergePDFThread::startMerge()
 QStringList MergePDFThread::checkPicFileValid()
 {
     QStringList damaged;
-    for (int i = fileList.size() - 1; i >= 0; --i) {
+    for (int i = fileList.size() - 1; i >= 0 && !stopRequested(); --i) {
         const QString& path = fileList.at(i);
         const QString suffix = suffixOf(path);
         bool valid = !isEmptyFile(path);
@@ -199,7 +219,7 @@ QStringList MergePDFThread::checkPicFileValid()
 
 void MergePDFThread::checkPicFileSize(QStringList& damaged, QStringList& tooSmall)
 {
-    for (int i = fileList.size() - 1; i >= 0; --i) {
+    for (int i = fileList.size() - 1; i >= 0 && !stopRequested(); --i) {
         const QString& path = fileList.at(i);
         const QString suffix = suffixOf(path);
         if (isEmptyFile(path)) {
@@ -311,6 +331,8 @@ bool MergePDFThread::preparePage(int index, const QString& source, Page& page)
         const size_t count = size_t(png.width) * size_t(png.height);
         page.width = png.width;
         page.height = png.height;
+        page.xDpi = png.xDpi;
+        page.yDpi = png.yDpi;
         if (png.alpha_flag) {
             page.pixels = composeOverWhite(owned.get(), count);
             page.colorType = 0;
@@ -328,6 +350,8 @@ bool MergePDFThread::preparePage(int index, const QString& source, Page& page)
         if (data && image->channel > 0) {
             page.width = image->width;
             page.height = image->height;
+            page.xDpi = image->xDPI;
+            page.yDpi = image->yDPI;
             page.pixels = toPagePixels(data, size_t(image->width) * size_t(image->height), image->channel);
             page.colorType = image->channel >= 3 ? 0 : 1;
         }
@@ -343,7 +367,7 @@ int MergePDFThread::addPage(hpdfoperation& writer, const Page& page, const QByte
         return writer.jpeg2pdf(page.jpegPath.constData(), target.constData(), HPDF_PAGE_SIZE_A4, true, save);
     }
     return writer.rgb2pdf(page.pixels.data(), page.width, page.height, target.constData(), page.colorType,
-                          true, save);
+                          true, save, page.xDpi, page.yDpi);
 }
 
 bool MergePDFThread::mergePages(const QMap<int, QString>& copies, MergeOutput& output)
@@ -370,7 +394,19 @@ bool MergePDFThread::mergePages(const QMap<int, QString>& copies, MergeOutput& o
         emit signalSingleFileMergeOver(pending.path, pending.index);
         return true;
     };
+    auto stopped = [&]() {
+        if (!stopRequested()) {
+            return false;
+        }
+        qDebug() << "the merge was stopped; the pages so far are dropped";
+        writer.deletePDF();
+        emit signalHaveErrorPic(QStringList(), QStringList());
+        return true;
+    };
     for (int i = 0; i < fileList.size(); ++i) {
+        if (stopped()) {
+            return false;
+        }
         Page page;
         if (!preparePage(i, copies.value(i, fileList.at(i)), page)) {
             qWarning() << "no page for" << fileList.at(i);
@@ -388,5 +424,5 @@ bool MergePDFThread::mergePages(const QMap<int, QString>& copies, MergeOutput& o
         emit signalHaveErrorPic(skipped, QStringList());
         return false;
     }
-    return commit(true);
+    return !stopped() && commit(true);
 }

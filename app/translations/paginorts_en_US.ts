@@ -342,6 +342,10 @@
         <source>Sheet %1 was cut short: the scanner reported no more documents in the middle of it. The sheet was not saved and the scan was stopped.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Sheets that went through the feeder without being saved: %1. Put them back to scan them again.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>LDialog</name>
@@ -494,6 +498,22 @@
     </message>
     <message>
         <source>Hide Details</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Combining was cancelled; no document was written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Only the first %1 of %2 selected files will be combined.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Combine</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -337,6 +337,10 @@
         <source>Sheet %1 was cut short: the scanner reported no more documents in the middle of it. The sheet was not saved and the scan was stopped.</source>
         <translation>第 %1 张纸被截断：扫描仪在扫描这张纸的中途报告没有文档了。这张纸没有保存，扫描已停止。</translation>
     </message>
+    <message>
+        <source>Sheets that went through the feeder without being saved: %1. Put them back to scan them again.</source>
+        <translation>已经过进纸器但未保存的纸张：%1 张。请将其放回以重新扫描。</translation>
+    </message>
 </context>
 <context>
     <name>LDialog</name>
@@ -490,6 +494,22 @@
     <message>
         <source>Hide Details</source>
         <translation>隐藏详情</translation>
+    </message>
+    <message>
+        <source>Combining was cancelled; no document was written</source>
+        <translation>已取消合并，未写入任何文档</translation>
+    </message>
+    <message>
+        <source>Only the first %1 of %2 selected files will be combined.</source>
+        <translation>所选的 %2 个文件中只有前 %1 个会被合并。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Combine</source>
+        <translation>合并</translation>
     </message>
 </context>
 <context>

@@ -337,6 +337,10 @@
         <source>Sheet %1 was cut short: the scanner reported no more documents in the middle of it. The sheet was not saved and the scan was stopped.</source>
         <translation>第 %1 張紙被截斷：掃描器在掃描這張紙的中途回報沒有文件了。這張紙沒有儲存，掃描已停止。</translation>
     </message>
+    <message>
+        <source>Sheets that went through the feeder without being saved: %1. Put them back to scan them again.</source>
+        <translation>已經過進紙器但未儲存的紙張：%1 張。請將其放回以重新掃描。</translation>
+    </message>
 </context>
 <context>
     <name>LDialog</name>
@@ -490,6 +494,22 @@
     <message>
         <source>Hide Details</source>
         <translation>隱藏詳情</translation>
+    </message>
+    <message>
+        <source>Combining was cancelled; no document was written</source>
+        <translation>已取消合併，未寫入任何文件</translation>
+    </message>
+    <message>
+        <source>Only the first %1 of %2 selected files will be combined.</source>
+        <translation>所選的 %2 個檔案中只有前 %1 個會被合併。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Combine</source>
+        <translation>合併</translation>
     </message>
 </context>
 <context>

@@ -16,6 +16,7 @@
 
 #include <poppler-qt5.h>
 
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -144,6 +145,8 @@ private slots:
     void pageSize();
     void rawPageSizeLimits_data();
     void rawPageSizeLimits();
+    void rawPageAtItsDensity_data();
+    void rawPageAtItsDensity();
     void notAJpeg_data();
     void notAJpeg();
     void brokenJpegAddsNoPage_data();
@@ -163,9 +166,10 @@ private:
 
 void TestPdfWriter::threePagesOpenOnTheFirst()
 {
-    const QString a = makeJpeg(path("a.jpg"), 300, 200, 0, 1, 1);
-    const QString b = makeJpeg(path("b.jpg"), 200, 320, 0, 1, 1);
-    const QString c = makeJpeg(path("c.jpg"), 150, 150, 0, 1, 1);
+    // At 72 dpi a pixel is a point.
+    const QString a = makeJpeg(path("a.jpg"), 300, 200, 1, 72, 72);
+    const QString b = makeJpeg(path("b.jpg"), 200, 320, 1, 72, 72);
+    const QString c = makeJpeg(path("c.jpg"), 150, 150, 1, 72, 72);
     QVERIFY(!a.isEmpty() && !b.isEmpty() && !c.isEmpty());
     hpdfoperation writer;
     QCOMPARE(
@@ -201,12 +205,13 @@ void TestPdfWriter::pageSize_data()
     QTest::addColumn<int>("unit");
     QTest::addColumn<int>("density");
     QTest::addColumn<QSizeF>("points");
-    QTest::newRow("no density: a point a pixel") << 1000 << 1500 << 0 << 1 << QSizeF(1000, 1500);
-    QTest::newRow("zero density: a point a pixel") << 1000 << 1500 << 1 << 0 << QSizeF(1000, 1500);
+    // A file without a density is placed at the program's default, 200 dpi.
+    QTest::newRow("no density: 200 dpi") << 1000 << 1500 << 0 << 1 << QSizeF(360, 540);
+    QTest::newRow("zero density: 200 dpi") << 1000 << 1500 << 1 << 0 << QSizeF(360, 540);
     QTest::newRow("300 dpi A4") << 2480 << 3508 << 1 << 300 << QSizeF(595.2, 841.92);
     QTest::newRow("100 dots per cm") << 254 << 508 << 2 << 100 << QSizeF(72, 144);
     QTest::newRow("1 dpi, scaled to the limit") << 400 << 100 << 1 << 1 << QSizeF(14400, 3600);
-    QTest::newRow("too wide without density") << 20000 << 100 << 0 << 1 << QSizeF(14400, 72);
+    QTest::newRow("too wide without density") << 50000 << 100 << 0 << 1 << QSizeF(14400, 28.8);
 }
 
 void TestPdfWriter::pageSize()
@@ -250,9 +255,66 @@ void TestPdfWriter::rawPageSizeLimits()
     if (result == 0) {
         const QVector<QSizeF> sizes = pageSizes(path("raw.pdf"));
         QCOMPARE(sizes.size(), 1);
-        QVERIFY(sameSize(sizes[0], QSizeF(width, 12)));
+        // No density given: the program's default, 200 dpi.
+        QVERIFY(sameSize(sizes[0], QSizeF(width * 0.36, 12 * 0.36)));
     }
     QCOMPARE(writer.rgb2pdf(nullptr, 20, 20, path8(path("raw.pdf")).data(), 0, true, true), -4);
+}
+
+void TestPdfWriter::rawPageAtItsDensity_data()
+{
+    QTest::addColumn<int>("colorType");
+    QTest::addColumn<int>("xDpi");
+    QTest::addColumn<int>("yDpi");
+    QTest::addColumn<QSizeF>("points");
+    // 600 x 300 pixels.
+    QTest::newRow("RGB at 300 dpi") << 0 << 300 << 300 << QSizeF(144, 72);
+    QTest::newRow("grey at 150 x 75 dpi") << 1 << 150 << 75 << QSizeF(288, 288);
+    QTest::newRow("no density: 200 dpi") << 0 << 0 << 0 << QSizeF(216, 108);
+    QTest::newRow("half a density: 200 dpi") << 1 << 300 << 0 << QSizeF(216, 108);
+}
+
+void TestPdfWriter::rawPageAtItsDensity()
+{
+    QFETCH(int, colorType);
+    QFETCH(int, xDpi);
+    QFETCH(int, yDpi);
+    QFETCH(QSizeF, points);
+    // A page of text lines on white: what a scan looks like to a lossless compressor.
+    const int width = 600;
+    const int height = 300;
+    const size_t channels = colorType == 0 ? 3 : 1;
+    std::vector<unsigned char> pixels(size_t(width) * height * channels, 0xFF);
+    for (int y = 20; y < height; y += 24) {
+        for (int x = 30; x < width - 30; ++x) {
+            for (size_t c = 0; c < channels; ++c) {
+                pixels[(size_t(y) * width + size_t(x)) * channels + c] = (x / 7) % 3 ? 0x10 : 0xF0;
+            }
+        }
+    }
+    QCOMPARE(hpdfoperation().rgb2pdf(pixels.data(), width, height, path8(path("dense.pdf")).data(), colorType,
+                                     true, true, xDpi, yDpi),
+             0);
+    const QVector<QSizeF> sizes = pageSizes(path("dense.pdf"));
+    QCOMPARE(sizes.size(), 1);
+    QVERIFY2(sameSize(sizes[0], points),
+             qPrintable(QStringLiteral("%1 x %2").arg(sizes[0].width()).arg(sizes[0].height())));
+    // Stored without loss, compressed: the stream inflates to the very pixels, from far fewer bytes.
+    const QByteArray pdf = fileBytes(path("dense.pdf"));
+    const int filter = pdf.indexOf("/FlateDecode");
+    QVERIFY(filter > 0);
+    const int begin = pdf.indexOf("stream\r\n", filter) + 8;
+    const int finish = pdf.indexOf("\nendstream", begin);
+    QVERIFY(begin > 8 && finish > begin);
+    QVERIFY2(pdf.size() < qint64(pixels.size()) / 10, qPrintable(QString::number(pdf.size())));
+    const quint32 expected = quint32(pixels.size());
+    QByteArray framed;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        framed.append(char((expected >> shift) & 0xFF));
+    }
+    const QByteArray inflated = qUncompress(framed + pdf.mid(begin, finish - begin));
+    QCOMPARE(inflated.size(), int(pixels.size()));
+    QVERIFY(std::memcmp(inflated.constData(), pixels.data(), pixels.size()) == 0);
 }
 
 void TestPdfWriter::notAJpeg_data()
@@ -293,7 +355,8 @@ void TestPdfWriter::notAJpeg()
              0);
     const QVector<QSizeF> sizes = pageSizes(path("d.pdf"));
     QCOMPARE(sizes.size(), pagesSaved);
-    QVERIFY(sameSize(sizes.last(), QSizeF(80, 60)));
+    // 80 x 60 pixels without a density: the program's default, 200 dpi.
+    QVERIFY(sameSize(sizes.last(), QSizeF(28.8, 21.6)));
 
     // As the last page of a document, a file without an image still lets the earlier pages be written.
     QCOMPARE(
@@ -371,7 +434,8 @@ void TestPdfWriter::wholeJpegGoesInUnchanged()
              0);
     const QVector<QSizeF> sizes = pageSizes(path("w.pdf"));
     QCOMPARE(sizes.size(), 1);
-    QVERIFY(sameSize(sizes.first(), QSizeF(64, 48)));
+    // 64 x 48 pixels without a density: the program's default, 200 dpi.
+    QVERIFY(sameSize(sizes.first(), QSizeF(23.04, 17.28)));
     QVERIFY(fileBytes(path("w.pdf")).contains(jpeg));
 }
 

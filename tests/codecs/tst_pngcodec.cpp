@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -273,12 +274,18 @@ void TestPngCodec::roundTrip_data()
     QTest::addColumn<QByteArray>("source");
     QTest::addColumn<int>("readColorType");
     QTest::addColumn<QByteArray>("read");
+    QTest::addColumn<int>("xDpi");
+    QTest::addColumn<int>("yDpi");
+    QTest::addColumn<int>("readXDpi"); // as the file states it, read back by the codec and by Qt
+    QTest::addColumn<int>("readYDpi");
     const QByteArray rgb = QByteArray::fromHex("0102030405060708090a0b0c0d0e0f101112");
-    QTest::newRow("RGB 3 x 2") << 2 << rgb << 2 << rgb;
+    QTest::newRow("RGB 3 x 2") << 2 << rgb << 2 << rgb << 300 << 300 << 300 << 300;
     QTest::newRow("BGR 3 x 2 swaps first and third")
-        << 3 << rgb << 2 << QByteArray::fromHex("0302010605040908070c0b0a0f0e0d121110");
+        << 3 << rgb << 2 << QByteArray::fromHex("0302010605040908070c0b0a0f0e0d121110") << 200 << 200 << 200
+        << 200;
     QTest::newRow("grey 3 x 2") << 0 << QByteArray::fromHex("00337fccff10") << 0
-                                << QByteArray::fromHex("00337fccff10");
+                                << QByteArray::fromHex("00337fccff10") << 600 << 150 << 600 << 150;
+    QTest::newRow("no density") << 2 << rgb << 2 << rgb << 0 << 0 << 0 << 0;
 }
 
 void TestPngCodec::roundTrip()
@@ -287,11 +294,17 @@ void TestPngCodec::roundTrip()
     QFETCH(QByteArray, source);
     QFETCH(int, readColorType);
     QFETCH(QByteArray, read);
+    QFETCH(int, xDpi);
+    QFETCH(int, yDpi);
+    QFETCH(int, readXDpi);
+    QFETCH(int, readYDpi);
     pic_data out;
     out.width = 3;
     out.height = 2;
     out.bit_depth = 8;
     out.color_type = colorType;
+    out.xDpi = xDpi;
+    out.yDpi = yDpi;
     out.rgba = reinterpret_cast<unsigned char*>(source.data());
     const QString file = path(QStringLiteral("out.png"));
     QCOMPARE(codec.write_png_file(QFile::encodeName(file).constData(), &out), 0);
@@ -303,7 +316,14 @@ void TestPngCodec::roundTrip()
     QCOMPARE(in.height, 2);
     QCOMPARE(in.color_type, readColorType);
     QCOMPARE(pixelsOf(in, read.size() / 6).toHex(), read.toHex());
+    QCOMPARE(in.xDpi, readXDpi);
+    QCOMPARE(in.yDpi, readYDpi);
     std::free(in.rgba);
+    if (readXDpi > 0) {
+        const QImage image(file);
+        QCOMPARE(qRound(image.dotsPerMeterX() * 0.0254), readXDpi);
+        QCOMPARE(qRound(image.dotsPerMeterY() * 0.0254), readYDpi);
+    }
 }
 
 void TestPngCodec::writeRefuses_data()

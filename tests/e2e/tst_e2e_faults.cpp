@@ -194,7 +194,11 @@ void TestE2EFaults::scanFolderFull()
     const QString message = qobject_cast<LDialog*>(m_dialogs->unanswered())->message();
     const int saved = filesIn(folder).size();
     confirmFailure(QString("The scanned page could not be saved in \"%1\".").arg(folder), "11-folder-full");
-    QVERIFY2(message.endsWith(QString("Pages saved before: %1.").arg(saved)), qPrintable(message));
+    QVERIFY2(message.contains(QString("Pages saved before: %1.").arg(saved)), qPrintable(message));
+    // The sheets the feeder let through unsaved: the failed one and at most the one it was scanning.
+    QVERIFY2(message.contains(
+                 QRegularExpression("Sheets that went through the feeder without being saved: [12]\\.")),
+             qPrintable(message));
     QTRY_VERIFY_WITH_TIMEOUT(page()->scan_ScannerBtn->isEnabled(), paginortest::guardMs(60000));
     QVERIFY(!m_window->scanCoordinator()->isScanning());
     // Every page saved before the folder filled up is whole; no empty file is left.

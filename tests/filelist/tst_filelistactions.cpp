@@ -347,13 +347,13 @@ private slots:
         }
     }
 
-    void combineSendsAtMostTwoHundredInSelectionOrder_data()
+    void combineSendsTheWholeSelectionInOrder_data()
     {
         QTest::addColumn<int>("mode");
         QTest::newRow("icon view") << 0;
         QTest::newRow("detail view") << 1;
     }
-    void combineSendsAtMostTwoHundredInSelectionOrder()
+    void combineSendsTheWholeSelectionInOrder()
     {
         QFETCH(int, mode);
         QStringList names;
@@ -370,8 +370,9 @@ private slots:
         page->slotListActionTriger(page->combineOFDAction);
         QCOMPARE(pdf.count(), 1);
         QCOMPARE(ofd.count(), 1);
-        QCOMPARE(pdf.first().first().toStringList(), paths(reversed.mid(0, 200)));
-        QCOMPARE(ofd.first().first().toStringList(), paths(reversed.mid(0, 200)));
+        // The merge keeps its limit of 200 and asks about the rest itself.
+        QCOMPARE(pdf.first().first().toStringList(), paths(reversed));
+        QCOMPARE(ofd.first().first().toStringList(), paths(reversed));
 
         select({});
         page->slotListActionTriger(page->combinePDFAction);

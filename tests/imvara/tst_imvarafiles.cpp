@@ -208,6 +208,8 @@ class TestImvaraFiles : public QObject
 private slots:
     void roundTripKeepsPixelsAndDensity_data();
     void roundTripKeepsPixelsAndDensity();
+    void loadHandsOutTheFilesDensity_data();
+    void loadHandsOutTheFilesDensity();
     void jpegQualityIsApplied();
     void saveFailsCleanly();
     void existingFileIsReplacedOnlyOnRequest();
@@ -274,11 +276,84 @@ void TestImvaraFiles::roundTripKeepsPixelsAndDensity()
     scenes::Image loaded(mcvLoadImage(writable.data()));
     QVERIFY(loaded);
     QCOMPARE(loaded->channel, grey ? 1 : 3);
+    QCOMPARE(loaded->xDPI, xdpi);
+    QCOMPARE(loaded->yDPI, ydpi);
     const cv::Mat back = scenes::view(loaded.get());
     QCOMPARE(back.size(), pixels.size());
     const double difference =
         cv::norm(back, pixels, cv::NORM_L1) / double(pixels.total() * pixels.channels());
     QVERIFY2(difference <= tolerance, qPrintable(QString::number(difference)));
+}
+
+void TestImvaraFiles::loadHandsOutTheFilesDensity_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("dotsPerMetre"); // as written by other writers; 0 writes none
+    QTest::addColumn<int>("tiffUnit");     // the TIFF's resolution unit
+    QTest::addColumn<int>("dpi");          // what the library hands out
+
+    QTest::newRow("Qt's JPEG at 300 dpi") << "q.jpg" << 11811 << 0 << 300;
+    QTest::newRow("Qt's PNG at 120 dpi") << "q.png" << 4724 << 0 << 120;
+    QTest::newRow("Qt's BMP at 300 dpi") << "q.bmp" << 11811 << 0 << 300;
+    QTest::newRow("BMP without density") << "q.bmp" << 0 << 0 << 0;
+    QTest::newRow("TIFF in centimetres") << "q.tif" << 11811 << int(RESUNIT_CENTIMETER) << 300;
+    QTest::newRow("TIFF in inches") << "q.tif" << 11811 << int(RESUNIT_INCH) << 300;
+    QTest::newRow("TIFF without unit") << "q.tif" << 11811 << int(RESUNIT_NONE) << 0;
+    QTest::newRow("TIFF without density") << "q.tif" << 0 << 0 << 0;
+}
+
+void TestImvaraFiles::loadHandsOutTheFilesDensity()
+{
+    QFETCH(QString, name);
+    QFETCH(int, dotsPerMetre);
+    QFETCH(int, tiffUnit);
+    QFETCH(int, dpi);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(name);
+    QImage picture(24, 16, QImage::Format_RGB888);
+    picture.fill(QColor(200, 120, 40));
+    if (name.endsWith(".tif")) {
+        TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+        QVERIFY(tiff);
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(picture.width()));
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(picture.height()));
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+        if (dotsPerMetre > 0) {
+            const float perUnit = tiffUnit == RESUNIT_CENTIMETER ? dotsPerMetre / 100.0f
+                                  : tiffUnit == RESUNIT_INCH     ? std::round(dotsPerMetre * 0.0254f)
+                                                                 : float(dotsPerMetre);
+            TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, uint16_t(tiffUnit));
+            TIFFSetField(tiff, TIFFTAG_XRESOLUTION, perUnit);
+            TIFFSetField(tiff, TIFFTAG_YRESOLUTION, perUnit);
+        }
+        for (int y = 0; y < picture.height(); ++y)
+            QVERIFY(TIFFWriteScanline(tiff, picture.scanLine(y), uint32_t(y), 0) == 1);
+        TIFFClose(tiff);
+    } else {
+        if (dotsPerMetre > 0) {
+            picture.setDotsPerMeterX(dotsPerMetre);
+            picture.setDotsPerMeterY(dotsPerMetre);
+        }
+        QVERIFY(picture.save(path));
+        if (dotsPerMetre == 0) {
+            // Qt's BMP writer always states the image's density: the file is cleared to none.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(38));
+            QCOMPARE(file.write(QByteArray(8, '\0')), qint64(8));
+        }
+    }
+    QByteArray file = QFile::encodeName(path);
+    scenes::Image loaded(mcvLoadImage(file.data()));
+    QVERIFY(loaded);
+    QCOMPARE(loaded->width, 24);
+    QCOMPARE(loaded->xDPI, dpi);
+    QCOMPARE(loaded->yDPI, dpi);
 }
 
 void TestImvaraFiles::jpegQualityIsApplied()

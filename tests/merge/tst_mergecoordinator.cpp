@@ -6,6 +6,7 @@
 #include "windows/zvr/progressbarwindow_zvr.h"
 
 #include "../workers/documentfixtures.h"
+#include "testwait.h"
 
 #include <lapplication.h>
 #include <ldialog.h>
@@ -106,6 +107,9 @@ private slots:
     void secondMergeOfAKindIsRefused();
     void kindsRunApart();
     void stoppedJobsEndOnce();
+    void selectionOverTheLimitIsAskedAbout_data();
+    void selectionOverTheLimitIsAskedAbout();
+    void cancelStopsTheMergeWritingNothing();
 
 private:
     QString path(const QString& name) const { return dir->filePath(name); }
@@ -409,6 +413,118 @@ void TestMergeCoordinator::stoppedJobsEndOnce()
     coordinator->slotMergePDF(files);
     QTRY_COMPARE_WITH_TIMEOUT(refreshed.count(), 1, PAGINOR_GUARD_MS);
     QVERIFY(QFileInfo::exists(path("page0(1).pdf")));
+}
+
+void TestMergeCoordinator::selectionOverTheLimitIsAskedAbout_data()
+{
+    QTest::addColumn<bool>("ofd");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("answer"); // the button: -1 no question expected, 0 Cancel, 1 Combine
+    QTest::addColumn<int>("pages");  // 0: no document
+    QTest::newRow("PDF: 200 files, no question") << false << 200 << -1 << 200;
+    QTest::newRow("PDF: 201 files, combined") << false << 201 << 1 << 200;
+    QTest::newRow("PDF: 201 files, cancelled") << false << 201 << 0 << 0;
+    QTest::newRow("OFD: 201 files, combined") << true << 201 << 1 << 200;
+    QTest::newRow("OFD: 201 files, cancelled") << true << 201 << 0 << 0;
+}
+
+void TestMergeCoordinator::selectionOverTheLimitIsAskedAbout()
+{
+    QFETCH(bool, ofd);
+    QFETCH(int, selected);
+    QFETCH(int, answer);
+    QFETCH(int, pages);
+    const QStringList files = jpegs(selected);
+    QCOMPARE(files.size(), selected);
+    const QStringList before = allEntries(dir->path());
+    QSignalSpy refreshed(coordinator, &MergeCoordinator::signalRefreshFileList);
+    if (ofd) {
+        coordinator->slotMergeOFD(files);
+    } else {
+        coordinator->slotMergePDF(files);
+    }
+    if (answer < 0) {
+        QVERIFY(!coordinator->limitDialog());
+    } else {
+        // Nothing starts before the user has answered.
+        QPointer<LDialog> question = coordinator->limitDialog();
+        QVERIFY(question);
+        QVERIFY(question->isVisible());
+        QVERIFY(progressWindows().isEmpty());
+        QVERIFY(!coordinator->isPDFMergeRunning() && !coordinator->isOFDMergeRunning());
+        QCOMPARE(question->message(),
+                 QStringLiteral("Only the first 200 of %1 selected files will be combined.").arg(selected));
+        QCOMPARE(buttonTexts(question), (QStringList{"Cancel", "Combine"}));
+        // How the question looks in each theme and size.
+        for (const bool dark : {false, true}) {
+            for (const bool compact : {false, true}) {
+                LGuiApplicationHelper::instance()->setThemeType(dark ? LGuiApplicationHelper::DarkType
+                                                                     : LGuiApplicationHelper::LightType);
+                LGuiApplicationHelper::instance()->setSizeMode(compact ? LGuiApplicationHelper::CompactMode
+                                                                       : LGuiApplicationHelper::NormalMode);
+                saveShot(question, QStringLiteral("limit-%1-%2-%3")
+                                       .arg(ofd ? "ofd" : "pdf", dark ? "dark" : "light",
+                                            compact ? "compact" : "normal"));
+            }
+        }
+        LGuiApplicationHelper::instance()->setThemeType(LGuiApplicationHelper::LightType);
+        LGuiApplicationHelper::instance()->setSizeMode(LGuiApplicationHelper::NormalMode);
+        question->getButton(answer)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(question.isNull(), PAGINOR_GUARD_MS);
+    }
+    if (pages == 0) {
+        QVERIFY(progressWindows().isEmpty());
+        QVERIFY(!coordinator->isPDFMergeRunning() && !coordinator->isOFDMergeRunning());
+        QCOMPARE(allEntries(dir->path()), before);
+        return;
+    }
+    QCOMPARE(progressWindows().size(), 1);
+    QCOMPARE(progressWindows().first()->maximumValue(), pages);
+    QTRY_COMPARE_WITH_TIMEOUT(refreshed.count(), 1, PAGINOR_GUARD_MS);
+    QCOMPARE(ofd ? ofdPageCount(path("page0.ofd")) : pdfPageColours(path("page0.pdf")).size(), pages);
+}
+
+void TestMergeCoordinator::cancelStopsTheMergeWritingNothing()
+{
+    // The merge waits in its second input until the test has pressed Cancel.
+    const QStringList files = jpegs(3);
+    const QString pipe = makePipe(QStringLiteral("held.jpg"));
+    QVERIFY(!files.isEmpty() && !pipe.isEmpty());
+    const QStringList before = allEntries(dir->path());
+    QSignalSpy refreshed(coordinator, &MergeCoordinator::signalRefreshFileList);
+    QSignalSpy notices(coordinator, &MergeCoordinator::signalShowToolTip);
+    coordinator->slotMergeOFD(QStringList{files.first(), pipe} << files.mid(1));
+    QPointer<ProgressBarWindow_ZVR> progress = progressWindows().value(0);
+    QVERIFY(progress);
+    QAbstractButton* cancel = nullptr;
+    for (QAbstractButton* button : progress->findChildren<QAbstractButton*>()) {
+        if (button->text() == QStringLiteral("Cancel")) {
+            cancel = button;
+        }
+    }
+    QVERIFY(cancel);
+    // Opening the pipe's other end returns once the worker has it open: it is past its first page.
+    QFile writer(pipe);
+    QVERIFY(writer.open(QIODevice::WriteOnly));
+    cancel->click();
+    QVERIFY(!progress->isVisible());
+    QVERIFY(writer.write(pipePage()) > 0);
+    writer.close();
+    QTRY_VERIFY_WITH_TIMEOUT(!coordinator->isOFDMergeRunning(), PAGINOR_GUARD_MS);
+    QVERIFY(progress.isNull());
+    QVERIFY(!coordinator->errorDialog());
+    QCOMPARE(notices.count(), 1);
+    QCOMPARE(notices.first().at(0).toInt(), 0);
+    QCOMPARE(notices.first().at(1).toString(),
+             QStringLiteral("Combining was cancelled; no document was written"));
+    // No document and no temporary file: the folder is as it was.
+    QCOMPARE(allEntries(dir->path()), before);
+
+    // The next merge is not cancelled.
+    coordinator->slotMergeOFD(files);
+    QTRY_COMPARE_WITH_TIMEOUT(refreshed.count(), 2, PAGINOR_GUARD_MS);
+    QCOMPARE(ofdPageCount(path("page0.ofd")), 3);
+    QCOMPARE(notices.count(), 1);
 }
 
 int main(int argc, char** argv)

@@ -329,9 +329,16 @@ void TestOfd::pageBox_data()
     QTest::newRow("100 dpi, margins 0 and 10")
         << withDpi(photo(200, 100, 3), 100) << 0.0f << 10.0f << QVector<double>{0, 0, 50.8, 45.4}
         << QVector<double>{0, 10, 50.8, 25.4};
-    // Without a density of its own an image counts as 200 dpi: 400 x 200 pixels are 50.8 x 25.4 mm.
-    QTest::newRow("no density") << photo(400, 200, 3) << 20.0f << 20.0f << QVector<double>{0, 0, 90.8, 65.4}
-                                << QVector<double>{20, 20, 50.8, 25.4};
+    // 400 x 200 pixels at 200 dpi are 50.8 x 25.4 mm.
+    QTest::newRow("200 dpi") << withDpi(photo(400, 200, 3), 200) << 20.0f << 20.0f
+                             << QVector<double>{0, 0, 90.8, 65.4} << QVector<double>{20, 20, 50.8, 25.4};
+    // Qt gives a new image the screen's density; an image of that density is still placed at it.
+    const double screenDpi = QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX() * 0.0254;
+    const double width = 240 * 25.4 / screenDpi;
+    const double height = 120 * 25.4 / screenDpi;
+    QTest::newRow("the screen's density")
+        << withDpi(photo(240, 120, 3), screenDpi) << 10.0f << 10.0f
+        << QVector<double>{0, 0, width + 20, height + 20} << QVector<double>{10, 10, width, height};
 }
 
 void TestOfd::pageBox()
@@ -551,14 +558,14 @@ void TestOfd::readerIsNotLedAstray()
     }
     QVERIFY(read);
     QCOMPARE(images.size(), pages);
-    const QImage fresh(1, 1, QImage::Format_RGB32);
     for (const QImage& page : qAsConst(images)) {
         QVERIFY(!page.isNull());
         // Pages that show one resource alone at one density share its pixels.
         QCOMPARE(page.constBits(), images.first().constBits());
+        // A page whose size is damage gets the default 200 dpi, never the screen's density.
         if (densityless) {
-            QCOMPARE(page.dotsPerMeterX(), fresh.dotsPerMeterX());
-            QCOMPARE(page.dotsPerMeterY(), fresh.dotsPerMeterY());
+            QCOMPARE(page.dotsPerMeterX(), 7874);
+            QCOMPARE(page.dotsPerMeterY(), 7874);
         }
     }
     if (kind == "large") {

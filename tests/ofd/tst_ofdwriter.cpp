@@ -170,30 +170,32 @@ void TestOfdWriter::jpegPageKeepsItsBytes_data()
 {
     QTest::addColumn<QByteArray>("jpeg");
     QTest::addColumn<QSizeF>("imageMm");
+    QTest::addColumn<bool>("statesDensity");
     const QImage page = photo(300, 200, 1);
     // 300 x 200 pixels at 300 dpi are 25.4 x 16.933 mm.
-    QTest::newRow("colour, 300 dpi") << encodeJpeg(page, false, 300) << QSizeF(25.4, 16.933);
+    QTest::newRow("colour, 300 dpi") << encodeJpeg(page, false, 300) << QSizeF(25.4, 16.933) << true;
     QTest::newRow("grey, 100 dpi") << encodeJpeg(photo(300, 200, 2, QImage::Format_Grayscale8), false, 100)
-                                   << QSizeF(76.2, 50.8);
+                                   << QSizeF(76.2, 50.8) << true;
     // Readers truncate 72 dpi to 2834 dots a metre, which is not the density of a picture without one.
-    QTest::newRow("72 dpi") << encodeJpeg(page, false, 72) << QSizeF(105.857, 70.572);
-    QTest::newRow("progressive, 150 dpi") << encodeJpeg(page, true, 150) << QSizeF(50.8, 33.867);
+    QTest::newRow("72 dpi") << encodeJpeg(page, false, 72) << QSizeF(105.857, 70.572) << true;
+    QTest::newRow("progressive, 150 dpi") << encodeJpeg(page, true, 150) << QSizeF(50.8, 33.867) << true;
     // 118 dots a centimetre are 11800 a metre: 300 pixels are 25.424 mm.
     QTest::newRow("dots per centimetre")
-        << withJfifDensity(encodeJpeg(page, false, 300), 2, 118, 118) << QSizeF(25.424, 16.949);
+        << withJfifDensity(encodeJpeg(page, false, 300), 2, 118, 118) << QSizeF(25.424, 16.949) << true;
     QTest::newRow("different densities across and down")
-        << withJfifDensity(encodeJpeg(page, false, 300), 1, 300, 150) << QSizeF(25.4, 33.867);
+        << withJfifDensity(encodeJpeg(page, false, 300), 1, 300, 150) << QSizeF(25.4, 33.867) << true;
     // A JPEG that states no density counts as 200 dpi, like a picture that states none.
     QTest::newRow("aspect ratio only")
-        << withJfifDensity(encodeJpeg(page, false, 300), 0, 1, 1) << QSizeF(38.1, 25.4);
+        << withJfifDensity(encodeJpeg(page, false, 300), 0, 1, 1) << QSizeF(38.1, 25.4) << false;
     QTest::newRow("zero density") << withJfifDensity(encodeJpeg(page, false, 300), 1, 0, 0)
-                                  << QSizeF(38.1, 25.4);
+                                  << QSizeF(38.1, 25.4) << false;
 }
 
 void TestOfdWriter::jpegPageKeepsItsBytes()
 {
     QFETCH(QByteArray, jpeg);
     QFETCH(QSizeF, imageMm);
+    QFETCH(bool, statesDensity);
     QVERIFY(!jpeg.isEmpty());
     QSize pixels;
     QVERIFY(ofd::Writer::canEmbedJpeg(jpeg, &pixels));
@@ -210,7 +212,13 @@ void TestOfdWriter::jpegPageKeepsItsBytes()
 
     // The same page decoded and added as a picture measures the same: both roads follow one rule.
     const QString decoded = path(QStringLiteral("decoded.ofd"));
-    QVERIFY(ofd::Writer().createFromImages(decoded, {QImage::fromData(jpeg, "jpeg")}, 20.0f, 20.0f));
+    // Qt gives a picture that states no density the screen's; its reader's caller gives it the default.
+    QImage picture = QImage::fromData(jpeg, "jpeg");
+    if (!statesDensity) {
+        picture.setDotsPerMeterX(qRound(200 / 0.0254));
+        picture.setDotsPerMeterY(qRound(200 / 0.0254));
+    }
+    QVERIFY(ofd::Writer().createFromImages(decoded, {picture}, 20.0f, 20.0f));
     QVERIFY2(closeTo(imageBoxMm(decoded, 0), imageMm), qPrintable(describe(imageBoxMm(decoded, 0))));
 
     QVector<QImage> pages;

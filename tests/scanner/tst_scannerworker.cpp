@@ -492,6 +492,10 @@ void TestScannerWorker::saveFailureStopsTheFeeder()
     QVERIFY(at >= 0);
     const int starts = stats.mid(at + 7, stats.indexOf('\n', at) - at - 7).toInt();
     QVERIFY2(starts <= saved + 2, stats.constData());
+    // The message counts every sheet the feeder took in that is not in the folder.
+    QVERIFY2(message.contains(QStringLiteral("Sheets that went through the feeder without being saved: %1.")
+                                  .arg(starts - saved)),
+             qPrintable(message + " / " + stats));
 }
 
 void TestScannerWorker::sheetsWithoutWholeData_data()

@@ -249,7 +249,9 @@ void TestScanPipeline::pipeline_data()
     QTest::newRow("several asked, one found") << "jpg" << 2 << 0 << "one" << "plain" << "real" << 150 << ""
         << QStringList{"S.jpg"} << 1 << 0 << 0 << "sheets";
     QTest::newRow("several asked, none found") << "jpg" << 2 << 0 << "blank" << "plain" << "real" << 150 << ""
-        << none << 0 << 0 << 0 << "";
+        << QStringList{"S.jpg"} << 1 << 0 << 0 << "whole";
+    QTest::newRow("several asked, none found, png") << "png" << 2 << 0 << "blank" << "plain" << "real" << 150
+        << "" << QStringList{"S.png"} << 1 << 0 << 0 << "whole";
     QTest::newRow("one asked, none found") << "jpg" << 1 << 1 << "blank" << "plain" << "real" << 150 << ""
         << QStringList{"S.jpg"} << 1 << 0 << 0 << "whole";
     QTest::newRow("whole page is not enhanced") << "png" << 0 << 1 << "one" << "plain" << "real" << 150 << ""
@@ -268,6 +270,8 @@ void TestScanPipeline::pipeline_data()
         << 150 << "" << QStringList{"S.ofd", "S-01.ofd"} << 2 << 1 << 1 << "ofd";
     QTest::newRow("bmp with its density") << "bmp" << 0 << 0 << "one" << "plain" << "real" << 150 << ""
         << QStringList{"S.bmp"} << 1 << 0 << 0 << "density";
+    QTest::newRow("png with its density") << "png" << 0 << 0 << "one" << "plain" << "real" << 300 << ""
+        << QStringList{"S.png"} << 1 << 0 << 0 << "density";
     QTest::newRow("tif") << "tif" << 1 << 0 << "one" << "plain" << "real" << 150 << ""
         << QStringList{"S.tif"} << 1 << 0 << 0 << "sheets";
     QTest::newRow("long path through scannerTmp") << "jpg" << 2 << 0 << "two" << "long" << "real" << 150 << ""

@@ -3,6 +3,7 @@
 
 #include "helper/deviceinfohelper.h"
 #include "helper/globalhelper.h"
+#include "helper/optionstartvalue.h"
 #include "windows/zvr/devicediscoverycoordinator.h"
 #include "windows/zvr/devicemanagerform_zvr.h"
 #include "windows/zvr/devicestorewriter.h"
@@ -76,6 +77,8 @@ private slots:
     void cameraOptionsOfTheReportedCamera();
     void heldClickOpensAfterTheWholeDiscovery();
     void closeDuringDiscovery();
+    void startValues_data();
+    void startValues();
 
 private:
     void startWindow(int scanners, int cameras);
@@ -154,6 +157,11 @@ void TestDeviceDiscovery::endToEnd()
                 par(config, "baseorderindex", "source").toInt());
         // Options not asked for in group "show" are not stored.
         QVERIFY(par(config, "base", "depth").isEmpty());
+        // A new device starts as it stands, at a document resolution: the test scanner has 50 dpi,
+        // too coarse for a page, and 1 dpi, its range's minimum, is nobody's choice.
+        QCOMPARE(par(config, "imgset", "mode"), QString("Gray"));
+        QCOMPARE(par(config, "imgset", "resolution"), QString("300"));
+        QCOMPARE(par(config, "imgset", "source"), QString("Flatbed"));
     }
 
     // The list shows the three devices, each ready to open.
@@ -335,14 +343,15 @@ void TestDeviceDiscovery::renamedScannerBesideItsTwin()
 {
     startWindow(1, 0);
     m_window.reset();
-    DeviceInfoHelper::writeValue(value("device0", "config"), "imgset", "mode", "Gray");
+    DeviceInfoHelper::writeValue(value("device0", "config"), "imgset", "mode", "Color");
     // Now two of that model: the first keeps its group by its own name.
     startWindow(2, 0);
     QCOMPARE(deviceGroups(), (QStringList{"device0", "device1"}));
     QCOMPARE(value("device0", "name"), QString("test:0"));
     QCOMPARE(value("device1", "name"), QString("test:1"));
-    QCOMPARE(par(value("device0", "config"), "imgset", "mode"), QString("Gray"));
-    QVERIFY(par(value("device1", "config"), "imgset", "mode").isEmpty());
+    QCOMPARE(par(value("device0", "config"), "imgset", "mode"), QString("Color"));
+    // The second starts as it stands itself, not with the first one's choice.
+    QCOMPARE(par(value("device1", "config"), "imgset", "mode"), QString("Gray"));
     // Found again, nobody moves.
     m_window.reset();
     startWindow(2, 0);
@@ -496,6 +505,55 @@ void TestDeviceDiscovery::closeDuringDiscovery()
     QVERIFY(GlobalHelper::bGetDeviceThreadIsEnd);
     QTest::qWait(200);
     m_window.reset();
+}
+
+void TestDeviceDiscovery::startValues_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("offer");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("coarse resolution of a range") << "resolution"
+                                                  << ";1;1,1200,1"
+                                                  << "50"
+                                                  << "300";
+    QTest::newRow("a range that ends below 300") << "resolution"
+                                                 << ";1;25,200,0"
+                                                 << "25"
+                                                 << "200";
+    QTest::newRow("on the range's steps") << "resolution"
+                                          << ";1;10,1200,40"
+                                          << "10"
+                                          << "290";
+    QTest::newRow("the offered number nearest 300") << "resolution"
+                                                    << ";2;50;150;600"
+                                                    << "50"
+                                                    << "150";
+    QTest::newRow("of two as near, the larger") << "resolution"
+                                                << ";2;50;200;400"
+                                                << "50"
+                                                << "400";
+    QTest::newRow("a document resolution stays") << "resolution"
+                                                 << ";1;75,1200,0"
+                                                 << "75"
+                                                 << "75";
+    QTest::newRow("another option as it stands") << "mode"
+                                                 << ";3;Gray;Color"
+                                                 << "Color"
+                                                 << "Color";
+    QTest::newRow("no value from the device") << "resolution"
+                                              << ";1;1,1200,1"
+                                              << ""
+                                              << "";
+}
+
+void TestDeviceDiscovery::startValues()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, offer);
+    QFETCH(QString, current);
+    QFETCH(QString, start);
+    QCOMPARE(OptionStartValue::of(name, offer.split(';', Qt::SkipEmptyParts), current), start);
 }
 
 QTEST_MAIN(TestDeviceDiscovery)

@@ -3,6 +3,8 @@
 #include "testwait.h"
 #include "thread/mergeofdthread.h"
 
+#include "cpng/cpng.h"
+
 #include "documentfixtures.h"
 
 #include "../codecs/badfiles.h"
@@ -241,7 +243,15 @@ private slots:
     {
         // 300 x 150 pixels at 300 dpi and 200 x 400 at 100 dpi: 25.4 x 12.7 mm and 50.8 x 101.6 mm.
         QVERIFY(writeJpeg(path("a.jpg"), solid(300, 150, QColor(200, 40, 40)), 300));
-        QVERIFY(write(path("b.png"), solid(120, 60, QColor(30, 160, 60))));
+        // Qt's writer gives every PNG the screen's density; this one states none, so it counts as 200 dpi.
+        QImage green = solid(120, 60, QColor(30, 160, 60)).convertToFormat(QImage::Format_RGB888);
+        pic_data png;
+        png.width = green.width();
+        png.height = green.height();
+        png.bit_depth = 8;
+        png.color_type = 2;
+        png.rgba = green.bits();
+        QCOMPARE(CPNG().write_png_file(QFile::encodeName(path("b.png")).constData(), &png), 0);
         QVERIFY(
             writeJpeg(path("c.JPG"), solid(200, 400, QColor(90, 90, 90), QImage::Format_Grayscale8), 100));
         const MergeResult result = runMerge({path("a.jpg"), path("b.png"), path("c.JPG")});

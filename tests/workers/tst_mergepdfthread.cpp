@@ -6,11 +6,13 @@
 #include "thread/mergepdfthread.h"
 
 #include "documentfixtures.h"
+#include "testwait.h"
 
 #include "../codecs/badfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -127,6 +129,39 @@ private slots:
         QMap<QString, QByteArray> after = snapshot(dir->path());
         QVERIFY(after.remove(QStringLiteral("1.pdf")) == 1);
         QCOMPARE(after, before);
+    }
+
+    void pngPagesStayOfTheOrderOfTheirFiles()
+    {
+        // Ten pages of printed lines as a scan saves them, 150 dpi A5.
+        QStringList files;
+        qint64 pngBytes = 0;
+        for (int i = 0; i < 10; ++i) {
+            QImage page(874, 1240, QImage::Format_RGB888);
+            page.fill(Qt::white);
+            QPainter painter(&page);
+            painter.setPen(QColor(20, 20, 30));
+            for (int line = 0; line < 40; ++line) {
+                painter.drawText(
+                    60, 80 + line * 28,
+                    QStringLiteral("Page %1, line %2: the quick brown fox jumps over the lazy dog")
+                        .arg(i + 1)
+                        .arg(line + 1));
+            }
+            painter.end();
+            const QString name = path(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0')));
+            // Qt's writer at its default compression, as PNG files usually come.
+            QVERIFY(page.save(name, "png"));
+            pngBytes += QFileInfo(name).size();
+            files << name;
+        }
+        const MergeResult result = runMerge(files);
+        QVERIFY(result.over);
+        const qint64 pdfBytes = QFileInfo(path("p00.pdf")).size();
+        QCOMPARE(pdfPageColours(path("p00.pdf")).size(), 10);
+        QVERIFY2(
+            pdfBytes <= pngBytes * 12 / 10,
+            qPrintable(QStringLiteral("%1 bytes of PDF for %2 bytes of PNG").arg(pdfBytes).arg(pngBytes)));
     }
 
     void outputNames_data()
@@ -406,6 +441,56 @@ private slots:
         QCOMPARE(result.damaged, QStringList());
         QCOMPARE(result.tooSmall, QStringList());
         QCOMPARE(snapshot(dir->path()), before);
+
+    void stopAfterAPageWritesNothing_data()
+    {
+        QTest::addColumn<int>("stopAfter"); // the index of the page after which the thread is asked to stop
+        QTest::newRow("after the first page") << 0;
+        QTest::newRow("after the last page") << 3;
+    }
+
+    void stopAfterAPageWritesNothing()
+    {
+        QFETCH(int, stopAfter);
+        QVERIFY(write(path("a.jpg"), solid(20, 20, Qt::red)));
+        QVERIFY(write(path("b.png"), solid(20, 20, Qt::green)));
+        QVERIFY(write(path("c.bmp"), solid(20, 20, Qt::blue)));
+        QVERIFY(write(path("d.jpg"), solid(20, 20, Qt::yellow)));
+        const QStringList before = allEntries(dir->path());
+        auto* worker = new MergePDFThread(nullptr);
+        QThread thread;
+        worker->setFileList({path("a.jpg"), path("b.png"), path("c.bmp"), path("d.jpg")});
+        worker->moveToThread(&thread);
+        connect(&thread, &QThread::started, worker, &MergePDFThread::startMerge);
+        connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+        QList<int> progress;
+        QStringList named;
+        int ends = 0;
+        // On the worker's thread, as the user's Cancel reaches it between two pages.
+        connect(
+            worker, &MergePDFThread::signalSingleFileMergeOver, worker,
+            [&](QString, int index) {
+                if (index == stopAfter) {
+                    QThread::currentThread()->requestInterruption();
+                }
+            },
+            Qt::DirectConnection);
+        connect(worker, &MergePDFThread::signalSingleFileMergeOver, this,
+                [&](QString, int index) { progress << index; });
+        connect(worker, &MergePDFThread::signalHaveErrorPic, this,
+                [&](QStringList damaged, QStringList small) {
+                    named << damaged << small;
+                    ++ends;
+                });
+        connect(worker, &MergePDFThread::signalOver, this, [&] { ends += 100; });
+        thread.start();
+        QTRY_COMPARE_WITH_TIMEOUT(ends, 1, PAGINOR_GUARD_MS);
+        thread.quit();
+        thread.wait();
+        QVERIFY(named.isEmpty());
+        // Pages go in one behind the file in hand: the stop is seen before the next one.
+        QVERIFY2(progress.size() <= stopAfter + 1, qPrintable(QString::number(progress.size())));
+        QCOMPARE(allEntries(dir->path()), before);
     }
 
     void emptyListEndsAtOnce()

@@ -247,6 +247,8 @@ void DeviceDiscoveryCoordinator::slotGetDevicePar()
                 Qt::UniqueConnection);
         connect(getScannerInfoThread, &GetScannerInfoThread::signalScannerParInfo, this,
                 &DeviceDiscoveryCoordinator::slotScannerParInfo, Qt::QueuedConnection);
+        connect(getScannerInfoThread, &GetScannerInfoThread::signalScannerCurrentValues, this,
+                &DeviceDiscoveryCoordinator::slotScannerCurrentValues, Qt::QueuedConnection);
         connect(getScannerInfoThread, &GetScannerInfoThread::signalParOver, this,
                 &DeviceDiscoveryCoordinator::slotDeviceParOver, Qt::UniqueConnection);
         _getScannerInfoThread->start(QThread::InheritPriority);
@@ -270,6 +272,14 @@ void DeviceDiscoveryCoordinator::slotScannerParInfo(QVariant qv, const QString& 
         return;
     }
     DeviceStoreWriter::writeScannerOptions(qv.value<DeviceStoreWriter::OptionReport>(), str);
+}
+
+void DeviceDiscoveryCoordinator::slotScannerCurrentValues(QVariantMap values, const QString& str)
+{
+    if (m_bStopped) {
+        return;
+    }
+    DeviceStoreWriter::writeScannerStartValues(values, str);
 }
 
 void DeviceDiscoveryCoordinator::slotCameraParOver()

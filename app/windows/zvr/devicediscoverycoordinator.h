@@ -45,6 +45,7 @@ public slots:
     void slotScannerInfo(QVariant qv, const QString& str);
     void slotCameraParInfo(QVariant qv, const QString& str);
     void slotScannerParInfo(QVariant qv, const QString& str);
+    void slotScannerCurrentValues(QVariantMap values, const QString& str);
     void slotCameraParOver();
     void slotDeviceParOver();
 

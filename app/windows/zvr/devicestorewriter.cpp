@@ -3,6 +3,7 @@
 #include "helper/deviceinfohelper.h"
 #include "helper/globalhelper.h"
 #include "helper/inisettings.h"
+#include "helper/optionstartvalue.h"
 
 #include <QDir>
 #include <QFile>
@@ -254,6 +255,33 @@ void DeviceStoreWriter::writeCameraOptions(const OptionReport& report, const QSt
     for (auto it = report.cbegin(); it != report.cend(); ++it) {
         for (auto option = it.value().cbegin(); option != it.value().cend(); ++option) {
             file.setValue(QStringLiteral("base/") + option.key(), joinedValues(option.value(), false));
+        }
+    }
+    IniSettings::commit(file);
+}
+
+void DeviceStoreWriter::writeScannerStartValues(const QVariantMap& current, const QString& indexTag)
+{
+    const QString config = configOfFoundDevice(0, indexTag);
+    if (config.isEmpty()) {
+        qCWarning(lcStore) << "scanner values for" << indexTag << "match no scanner found now";
+        return;
+    }
+    QSettings file(config, QSettings::IniFormat);
+    IniSettings::configure(file);
+    for (auto it = current.cbegin(); it != current.cend(); ++it) {
+        const QString choice = QStringLiteral("imgset/") + it.key();
+        const QStringList offer = file.value(QStringLiteral("base/") + it.key())
+                                      .toString()
+                                      .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        if (offer.isEmpty() || !file.value(choice).toString().isEmpty()) {
+            continue;
+        }
+        const QString start = OptionStartValue::of(it.key(), offer, it.value().toString());
+        if (!start.isEmpty()) {
+            qCDebug(lcStore) << it.key() << "starts at" << start << "; the device has"
+                             << it.value().toString();
+            file.setValue(choice, start);
         }
     }
     IniSettings::commit(file);

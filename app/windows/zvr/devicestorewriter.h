@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 // Writes what a device discovery reports into the device store "device.ini"
 // and the devices' parameter files. Used by the discovery coordinator on the
@@ -38,6 +39,10 @@ public:
     // the settings), in ascending capability index. Options the device no
     // longer offers leave "base"; the user's choices in "imgset" stay.
     static void writeScannerOptions(const OptionReport& report, const QString& indexTag);
+    // Gives every offered option of a scanner without a choice in "imgset" the value it starts at
+    // (OptionStartValue) from the device's values now, by option name: a new device's first scan is
+    // made as the device stands, at a document resolution. Choices made stay as they are.
+    static void writeScannerStartValues(const QVariantMap& current, const QString& indexTag);
 
 private:
     DeviceStoreWriter() = delete;

@@ -1075,7 +1075,7 @@ void FileListForm_ZVR::slotMenuOutputPDFFile()
 {
     const QStringList paths = getListSelectedFile();
     if (!paths.isEmpty()) {
-        emit signalMergePDF(paths.mid(0, kMaxMergeFiles));
+        emit signalMergePDF(paths);
     }
 }
 
@@ -1083,7 +1083,7 @@ void FileListForm_ZVR::slotMenuOutputOFDFile()
 {
     const QStringList paths = getListSelectedFile();
     if (!paths.isEmpty()) {
-        emit signalMergeOFD(paths.mid(0, kMaxMergeFiles));
+        emit signalMergeOFD(paths);
     }
 }
 

@@ -63,8 +63,6 @@ public:
         SizeColumn = 3,
         ColumnCount = 4
     };
-    // The longest combine request the merges accept.
-    static constexpr int kMaxMergeFiles = 200;
     // Thumbnails kept on rows at most; older ones give way to the type icon
     // again, so scrolling through a large folder keeps memory flat.
     static constexpr int kMaxThumbnails = 600;
@@ -144,6 +142,7 @@ public:
 
 signals:
     void SignalPic(QList<QString> pathList, int start, int end, int sum);
+    // The whole selection, in selection order: the merge applies its own limit and says so.
     void signalMergePDF(QStringList paths);
     void signalMergeOFD(QStringList paths);
     void signalFileListShowTypeChanged(int type);

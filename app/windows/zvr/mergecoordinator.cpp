@@ -21,7 +21,10 @@ Q_LOGGING_CATEGORY(lcMerge, "paginor.merge")
 
 const char* const kWarnIcon = ":/img/dialogWarnIcon.svg";
 // The notice types of the main window: anything but 0 shows the warning icon.
+constexpr int kInformationNotice = 0;
 constexpr int kWarningNotice = 1;
+// The buttons of the question about a selection over the limit.
+constexpr int kCombineButton = 1;
 // The buttons of an error dialog that names several files.
 constexpr int kShowDetailsButton = 0;
 constexpr int kOkButton = 1;
@@ -53,6 +56,11 @@ MergeCoordinator::~MergeCoordinator()
 LDialog* MergeCoordinator::errorDialog() const
 {
     return msgDialog;
+}
+
+LDialog* MergeCoordinator::limitDialog() const
+{
+    return overLimitDialog;
 }
 
 void MergeCoordinator::stopAll()
@@ -99,8 +107,64 @@ ProgressBarWindow_ZVR* MergeCoordinator::openProgressWindow(ProgressBarWindow_ZV
     window->setDefaultValue(0, fileCount,
                             kind == ProgressBarWindow_ZVR::OfdMerge ? tr("Combining into OFD")
                                                                     : tr("Combining into PDF"));
+    connect(window, &ProgressBarWindow_ZVR::signalCancelled, this, [this, kind]() { cancelMerge(kind); });
     window->showWin();
     return window;
+}
+
+void MergeCoordinator::cancelMerge(ProgressBarWindow_ZVR::MergeKind kind)
+{
+    QThread* thread = kind == ProgressBarWindow_ZVR::OfdMerge ? _mergeOFDThread : _mergeThread;
+    if (!thread) {
+        return;
+    }
+    qCDebug(lcMerge) << "the user cancelled the merge" << kind;
+    (kind == ProgressBarWindow_ZVR::OfdMerge ? ofdCancelled : pdfCancelled) = true;
+    // The worker looks between two pages and gives up, writing nothing.
+    thread->requestInterruption();
+}
+
+bool MergeCoordinator::endCancelled(bool& cancelled)
+{
+    if (!cancelled) {
+        return false;
+    }
+    cancelled = false;
+    emit signalShowToolTip(kInformationNotice, tr("Combining was cancelled; no document was written"), true);
+    return true;
+}
+
+void MergeCoordinator::askOverLimit(ProgressBarWindow_ZVR::MergeKind kind, const QStringList& paths)
+{
+    if (paths.size() <= kMaxMergeFiles) {
+        kind == ProgressBarWindow_ZVR::OfdMerge ? startOFDMerge(paths) : startPDFMerge(paths);
+        return;
+    }
+    if (overLimitDialog) {
+        // One question at a time: the one open already stands for the newer request too.
+        overLimitDialog->raise();
+        return;
+    }
+    auto* dialog = new LDialog(m_window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setIcon(QIcon(QString::fromLatin1(kWarnIcon)));
+    dialog->setWindowTitle(tr(" "));
+    dialog->setMessage(
+        tr("Only the first %1 of %2 selected files will be combined.").arg(kMaxMergeFiles).arg(paths.size()));
+    dialog->addButton(tr("Cancel"), false, LDialog::ButtonNormal);
+    dialog->addButton(tr("Combine"), true, LDialog::ButtonRecommend);
+    const QStringList first = paths.mid(0, kMaxMergeFiles);
+    connect(dialog, &LDialog::buttonClicked, this, [this, kind, first](int index, const QString&) {
+        if (index != kCombineButton) {
+            qCDebug(lcMerge) << "the user did not combine a selection over the limit";
+            return;
+        }
+        kind == ProgressBarWindow_ZVR::OfdMerge ? startOFDMerge(first) : startPDFMerge(first);
+    });
+    qCDebug(lcMerge) << paths.size() << "files selected; asking before combining the first" << kMaxMergeFiles;
+    centreOnWindow(dialog);
+    overLimitDialog = dialog;
+    dialog->open();
 }
 
 void MergeCoordinator::closeProgressWindow(QPointer<ProgressBarWindow_ZVR>& window)
@@ -123,11 +187,22 @@ bool MergeCoordinator::isCurrent(const QObject* worker) const
 
 void MergeCoordinator::slotMergePDF(QStringList paths)
 {
+    askOverLimit(ProgressBarWindow_ZVR::PdfMerge, paths);
+}
+
+void MergeCoordinator::slotMergeOFD(QStringList paths)
+{
+    askOverLimit(ProgressBarWindow_ZVR::OfdMerge, paths);
+}
+
+void MergeCoordinator::startPDFMerge(const QStringList& paths)
+{
     if (_mergeThread) {
         emit signalShowToolTip(kWarningNotice, tr("Files are already being combined into a PDF document"),
                                false);
         return;
     }
+    pdfCancelled = false;
     progressBarWindow = openProgressWindow(ProgressBarWindow_ZVR::PdfMerge, paths.size());
 
     mergeThread = new MergePDFThread(nullptr);
@@ -146,13 +221,14 @@ void MergeCoordinator::slotMergePDF(QStringList paths)
     _mergeThread->start();
 }
 
-void MergeCoordinator::slotMergeOFD(QStringList paths)
+void MergeCoordinator::startOFDMerge(const QStringList& paths)
 {
     if (_mergeOFDThread) {
         emit signalShowToolTip(kWarningNotice, tr("Files are already being combined into an OFD document"),
                                false);
         return;
     }
+    ofdCancelled = false;
     ofdProgressBarWindow = openProgressWindow(ProgressBarWindow_ZVR::OfdMerge, paths.size());
     ofdFileList = paths;
 
@@ -220,6 +296,9 @@ void MergeCoordinator::slotMergePDFHaveErrorPic(QStringList damaged, QStringList
         return;
     }
     slotMergeOver();
+    if (endCancelled(pdfCancelled)) {
+        return;
+    }
     showErrorDialog({damaged, tooSmall}, tr("The combined document could not be written"));
 }
 
@@ -232,6 +311,9 @@ void MergeCoordinator::slotMergeOFDHaveErrorPic(QStringList damaged, QStringList
     const QString reason = hasPdfInput(ofdFileList) ? tr("PDF files cannot be combined into an OFD document")
                                                     : tr("The combined document could not be written");
     slotMergeOFDOver();
+    if (endCancelled(ofdCancelled)) {
+        return;
+    }
     showErrorDialog({damaged, tooSmall}, reason);
 }
 

@@ -20,12 +20,17 @@ class QWidget;
 // already is refused with a notice. Each merge has its own progress window and
 // its own records, so the end of one never touches the other, and each job is
 // stopped exactly once. A refused or failed merge ends in one error dialog
-// over the window, deleted when it closes.
+// over the window, deleted when it closes. A merge takes at most
+// kMaxMergeFiles files: for a larger selection the user is asked first
+// whether to combine the first of them. Cancel in the progress window stops
+// the merge before its next page; nothing is written, and a notice says so.
 class MergeCoordinator : public QObject
 {
     Q_OBJECT
 public:
     // Dialogs and notices are shown over window.
+    static constexpr int kMaxMergeFiles = 200;
+
     explicit MergeCoordinator(QWidget* window);
     ~MergeCoordinator() override;
 
@@ -38,6 +43,8 @@ public:
     bool isOFDMergeRunning() const { return _mergeOFDThread != nullptr; }
     // The error dialog shown last, while it is open.
     LDialog* errorDialog() const;
+    // The question about a selection over the limit, while it is open.
+    LDialog* limitDialog() const;
 
 signals:
     void signalRefreshFileList();
@@ -64,6 +71,13 @@ private:
         QStringList damaged;
         QStringList tooSmall;
     };
+    // Starts the merge of paths, or first asks whether to combine only the first kMaxMergeFiles of them.
+    void askOverLimit(ProgressBarWindow_ZVR::MergeKind kind, const QStringList& paths);
+    void startPDFMerge(const QStringList& paths);
+    void startOFDMerge(const QStringList& paths);
+    void cancelMerge(ProgressBarWindow_ZVR::MergeKind kind);
+    // After a merge ended without a document: true (and the notice shown) when the user had cancelled it.
+    bool endCancelled(bool& cancelled);
     ProgressBarWindow_ZVR* openProgressWindow(ProgressBarWindow_ZVR::MergeKind kind, int fileCount);
     void closeProgressWindow(QPointer<ProgressBarWindow_ZVR>& window);
     void stopThread(QThread*& thread);
@@ -82,6 +96,9 @@ private:
     QPointer<ProgressBarWindow_ZVR> ofdProgressBarWindow;
     QStringList ofdFileList;
     QPointer<LDialog> msgDialog;
+    QPointer<LDialog> overLimitDialog;
+    bool pdfCancelled = false;
+    bool ofdCancelled = false;
     QStringList mergePDFErrorPicList;
     QStringList mergePDFSmallSizePicList;
     QHash<const LDialog*, ErrorFiles> dialogFiles;

@@ -141,12 +141,13 @@ void ProgressBarWindow_ZVR::closeWin()
 
 void ProgressBarWindow_ZVR::slotCancelClicked()
 {
-    // Only the window goes: the merge runs to its end, which closes the window for good.
+    // The window goes at once; the merge stops at its next page, and its end closes the window for good.
     minimum = 0;
     maximum = 0;
     currentValue = 0;
     tipText.clear();
     hide();
+    emit signalCancelled();
 }
 
 void ProgressBarWindow_ZVR::closeEvent(QCloseEvent* event)

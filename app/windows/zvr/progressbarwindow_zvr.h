@@ -18,9 +18,9 @@ class QVBoxLayout;
 class Ui_ProgressBarWindow_ZVR;
 
 // The small window that shows a merge's progress: the file count, a bar and a
-// Cancel button that only hides the window (the merge goes on, and its end
-// still closes the window). It has no parent; whoever starts the merge shows
-// it, advances it and deletes it when the merge ends.
+// Cancel button, which hides the window and asks for the merge to stop
+// (signalCancelled). It has no parent; whoever starts the merge shows it,
+// advances it, stops the merge on Cancel and deletes it when the merge ends.
 class ProgressBarWindow_ZVR : public LMainWindow
 {
     Q_OBJECT
@@ -57,6 +57,10 @@ public:
     // given by their available geometries in the virtual desktop, in any order.
     static QPoint centredPosition(const QVector<QRect>& screens, const QPoint& anchor,
                                   const QSize& windowSize);
+
+signals:
+    // The user asked for the merge to stop.
+    void signalCancelled();
 
 public slots:
     void slotCancelClicked();

@@ -18,7 +18,8 @@ IMVARA_EXPORT bool mcvInit();
 
 // A copy of w x h x channels bytes; bottomUp reads the rows from the last one.
 IMVARA_EXPORT MImage* mcvCreateImageFromArray(int w, int h, int channels, char* data, bool bottomUp);
-// A JPEG, PNG, BMP or TIFF file, told by its content; null for anything else.
+// A JPEG, PNG, BMP or TIFF file, told by its content, with the density the file states in xDPI and yDPI
+// (0 when it states none); null for anything else.
 IMVARA_EXPORT MImage* mcvLoadImage(char* path);
 // Writes the format the suffix names (jpg/jpeg, png, bmp, tif/tiff, any case)
 // with that density and, for JPEG, that quality (1..100; other values mean 80),

@@ -143,7 +143,9 @@ MImage* mcvLoadImage(char* path)
     return guarded<MImage*>(__func__, nullptr, [&]() -> MImage* {
         if (!path)
             return nullptr;
-        return wrapImage(imvara::loadImageFile(path), 0, 0);
+        imvara::FileDensity density;
+        cv::Mat pixels = imvara::loadImageFile(path, &density);
+        return wrapImage(std::move(pixels), density.xdpi, density.ydpi);
     });
 }
 

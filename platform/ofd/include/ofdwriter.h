@@ -16,7 +16,7 @@ class PackageWriter;
 
 // Writes an OFD document of one page per image.
 //
-// Each page is as large as its image at the image's density (200 dpi when it states none) plus
+// Each page is as large as its image at the image's own density plus
 // marginX millimetres left and right and marginY millimetres above and below. The package is
 // written under a temporary name beside path and renamed into place only when it is complete, so
 // path never holds a half-written file and an earlier file there stays as it was until then.
@@ -40,7 +40,9 @@ public:
     // Starts a document for path; a document still open in this writer is discarded first.
     bool open(const QString& path, float marginX, float marginY);
     // Encodes image as a page: PNG for line art, drawings and pictures with transparency, JPEG for
-    // photographs. A null image fails.
+    // photographs. A null image fails. The page takes the image's density as it is: an image read from a
+    // file that states none should be given the caller's default density first, because Qt gives it
+    // the screen's.
     bool addPage(const QImage& image);
     // Puts the bytes of a JPEG file into the package unchanged, so the page loses nothing and costs
     // no decoding; its size comes from the JPEG's own density. Data that canEmbedJpeg() refuses is

@@ -18,17 +18,10 @@ double validMargin(float margin)
     return std::isfinite(margin) && margin > 0 ? double(margin) : 0.0;
 }
 
-// The physical size of a JPEG page by the rule of decoded pages: its density, or 200 dpi when it
-// states none; a one-pixel image carries the density through that rule without any pixels.
+// The physical size of a JPEG page: its density, or 200 dpi when it states none.
 QSizeF jpegSizeMm(const JpegFrame& frame)
 {
-    QImage probe(1, 1, QImage::Format_Grayscale8);
-    if (frame.dotsPerMeterX() > 0 && frame.dotsPerMeterY() > 0) {
-        probe.setDotsPerMeterX(frame.dotsPerMeterX());
-        probe.setDotsPerMeterY(frame.dotsPerMeterY());
-    }
-    const QSizeF pixelMm = PageGeometry::imageSizeMm(probe);
-    return QSizeF(frame.size.width() * pixelMm.width(), frame.size.height() * pixelMm.height());
+    return PageGeometry::sizeMm(frame.size, frame.dotsPerMeterX(), frame.dotsPerMeterY());
 }
 
 } // namespace

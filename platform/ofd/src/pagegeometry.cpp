@@ -12,15 +12,6 @@ constexpr double kMaxDotsPerMeter = 1e7;
 
 } // namespace
 
-bool PageGeometry::hasOwnDensity(const QImage& image)
-{
-    const QImage fresh(1, 1, QImage::Format_RGB32);
-    if (image.dotsPerMeterX() <= 0 || image.dotsPerMeterY() <= 0) {
-        return false;
-    }
-    return image.dotsPerMeterX() != fresh.dotsPerMeterX() || image.dotsPerMeterY() != fresh.dotsPerMeterY();
-}
-
 int PageGeometry::dotsPerMeter(double pixels, double millimetres)
 {
     if (!std::isfinite(pixels) || !std::isfinite(millimetres) || pixels <= 0 || millimetres <= 0) {
@@ -37,9 +28,7 @@ int PageGeometry::dotsPerMeter(double pixels, double millimetres)
 void PageGeometry::setDensity(QImage& image, int dotsPerMeterX, int dotsPerMeterY)
 {
     if (dotsPerMeterX <= 0 || dotsPerMeterY <= 0) {
-        const QImage fresh(1, 1, QImage::Format_RGB32);
-        dotsPerMeterX = fresh.dotsPerMeterX();
-        dotsPerMeterY = fresh.dotsPerMeterY();
+        dotsPerMeterX = dotsPerMeterY = int(std::lround(kDefaultDpi * 1000.0 / kMmPerInch));
     }
     if (image.dotsPerMeterX() != dotsPerMeterX) {
         image.setDotsPerMeterX(dotsPerMeterX);
@@ -49,13 +38,17 @@ void PageGeometry::setDensity(QImage& image, int dotsPerMeterX, int dotsPerMeter
     }
 }
 
+QSizeF PageGeometry::sizeMm(const QSize& pixels, int dotsPerMeterX, int dotsPerMeterY)
+{
+    if (dotsPerMeterX <= 0 || dotsPerMeterY <= 0) {
+        return QSizeF(pixels.width() * kMmPerInch / kDefaultDpi, pixels.height() * kMmPerInch / kDefaultDpi);
+    }
+    return QSizeF(pixels.width() * 1000.0 / dotsPerMeterX, pixels.height() * 1000.0 / dotsPerMeterY);
+}
+
 QSizeF PageGeometry::imageSizeMm(const QImage& image)
 {
-    if (!hasOwnDensity(image)) {
-        return QSizeF(image.width() * kMmPerInch / kDefaultDpi, image.height() * kMmPerInch / kDefaultDpi);
-    }
-    return QSizeF(image.width() * 1000.0 / image.dotsPerMeterX(),
-                  image.height() * 1000.0 / image.dotsPerMeterY());
+    return sizeMm(image.size(), image.dotsPerMeterX(), image.dotsPerMeterY());
 }
 
 } // namespace ofd

@@ -139,8 +139,10 @@ cv::Mat greyOrColour(const cv::Mat& image)
 
 } // namespace
 
-cv::Mat loadImageFile(const std::string& path)
+cv::Mat loadImageFile(const std::string& path, FileDensity* density)
 {
+    if (density)
+        *density = {};
     std::vector<uint8_t> bytes;
     if (!readWholeFile(path, bytes))
         return {};
@@ -168,8 +170,28 @@ cv::Mat loadImageFile(const std::string& path)
     case Format::Unknown:
         break;
     }
-    if (image.empty())
+    if (image.empty()) {
         qWarning("%s does not decode", path.c_str());
+        return image;
+    }
+    if (density) {
+        switch (format) {
+        case Format::Jpeg:
+            *density = jpegDensity(bytes);
+            break;
+        case Format::Png:
+            *density = pngDensity(bytes);
+            break;
+        case Format::Bmp:
+            *density = bmpDensity(bytes);
+            break;
+        case Format::Tiff:
+            *density = tiffDensity(bytes);
+            break;
+        case Format::Unknown:
+            break;
+        }
+    }
     return image;
 }
 
