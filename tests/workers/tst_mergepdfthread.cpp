@@ -6,7 +6,6 @@
 #include "thread/mergepdfthread.h"
 
 #include "documentfixtures.h"
-#include "testwait.h"
 
 #include "../codecs/badfiles.h"
 
@@ -441,6 +440,7 @@ private slots:
         QCOMPARE(result.damaged, QStringList());
         QCOMPARE(result.tooSmall, QStringList());
         QCOMPARE(snapshot(dir->path()), before);
+    }
 
     void stopAfterAPageWritesNothing_data()
     {
