@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# libBravikSDK against scanimage: a feeder scan of 10 A4 pages at 300 dpi in
-# colour from SANE's test backend. Both write every page as a PNM file into
-# the same memory-backed folder, so that neither waits on a disk; the driver
-# also runs once without writing, which leaves the library's own work. Prints
-# the time ratios (target: within 5 %) and the driver's peak memory for one
-# page and for ten (it must not grow with the page count: one page buffer at
-# a time).
+# libBravikSDK against scanimage, both as whole processes, interleaved: a
+# feeder scan of 10 A4 pages at 300 dpi in colour from SANE's test backend.
+# Both write every page as a PNM file into the same memory-backed folder, so
+# that neither waits on a disk; the driver also runs once without writing,
+# which leaves the library's own work. Prints minimum and median, the time
+# ratios (target: within 5 %), and the driver's time a page and peak memory
+# for 1, 10, 40 and 160 pages (batches of 10 in one process): memory must not
+# grow with the page count (one page buffer at a time).
 set -euo pipefail
 build=${1:-build}
-driver="$build/bin/braviksdk_scan"
+driver=$(realpath "$build/bin/braviksdk_scan" 2> /dev/null || true)
 if [ ! -x "$driver" ]; then
-  echo "braviksdk: $driver is not built (configure with -DPAGINOR_BENCH=ON)"
+  echo "braviksdk: $build/bin/braviksdk_scan is not built (configure with -DPAGINOR_BENCH=ON)"
   exit 1
 fi
 for tool in scanimage /usr/bin/time; do
@@ -22,6 +23,8 @@ shm=/dev/shm
 work=$(mktemp -d)
 out=$(mktemp -d -p "$shm")
 trap 'rm -rf "$work" "$out"' EXIT
+bench_figures="$work/figures"
+. "$(dirname "$0")/common/interleave.sh"
 echo test > "$work/dll.conf"
 cat > "$work/test.conf" <<CONF
 number_of_devices 1
@@ -35,45 +38,47 @@ tl_y 0.0
 br_x 210.0
 br_y 297.0
 CONF
-export SANE_CONFIG_DIR="$work"
+export SANE_CONFIG_DIR="$work" out driver
+export feeder="Automatic Document Feeder"
+rounds=${BRAVIKSDK_BENCH_RUNS:-7}
 
-feeder="Automatic Document Feeder"
-settings=(mode=Color resolution=300 tl-x=0 tl-y=0 br-x=210 br-y=297)
-runs=7
-
-# measure LABEL COMMAND...: best wall time (s) and largest peak memory (kB) of
-# $runs runs, and the pages the command reports.
-measure() {
-  local label=$1 best="" peak=0 secs kb pages
-  shift
-  for _ in $(seq "$runs"); do
-    rm -f "$out"/*
-    /usr/bin/time -f "%e %M" -o "$work/time" "$@" > "$work/log" 2>&1 || {
-      echo "braviksdk: $label failed:"; tail -5 "$work/log"; exit 1; }
-    read -r secs kb < "$work/time"
-    if [ -z "$best" ] || awk -v a="$secs" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$secs; fi
-    [ "$kb" -gt "$peak" ] && peak=$kb
-  done
-  pages=$(grep -o '[0-9]* pages' "$work/log" | tail -1)
-  printf '  %-34s %6.2f s  peak %6.1f MB  %s\n' "$label" "$best" "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')" "$pages"
-  result_secs=$best
-  result_kb=$peak
+# The options follow the device in the driver's arguments: PATTERN and SOURCE come first.
+sdk_run() {
+  local batches=$1 pattern=$2 source=$3
+  timeout $((60 + 20 * batches)) "$driver" -b "$batches" test:0 "$pattern" "$source" mode=Color resolution=300 \
+    tl-x=0 tl-y=0 br-x=210 br-y=297
 }
+export -f sdk_run
+side_scanimage() {
+  timeout 60 scanimage -d test:0 --source "$feeder" --mode Color --resolution 300 -l 0 -t 0 -x 210 -y 297 \
+    --format=pnm --batch="$out/out%d.pnm"
+}
+side_files() { sdk_run 1 "$out/out%d.pnm" "$feeder"; }
+side_bare() { sdk_run 1 - "$feeder"; }
+side_one() { sdk_run 1 "$out/out%d.pnm" Flatbed; }
+side_b4() { sdk_run 4 - "$feeder"; }
+side_b16() { sdk_run 16 - "$feeder"; }
+bench_prepare() { rm -f "$out"/*; }
 
-echo "braviksdk: feeder, 10 A4 pages, 300 dpi colour (SANE test backend), best of $runs"
-measure "scanimage --batch --format=pnm" scanimage -d test:0 --source "$feeder" --mode Color --resolution 300 \
-  -l 0 -t 0 -x 210 -y 297 --format=pnm --batch="$out/out%d.pnm"
-scan_secs=$result_secs
-scan_kb=$result_kb
-measure "libBravikSDK, PNM files" "$driver" test:0 "$out/out%d.pnm" "$feeder" "${settings[@]}"
-sdk_secs=$result_secs
-sdk_kb=$result_kb
-measure "libBravikSDK, pages not written" "$driver" test:0 - "$feeder" "${settings[@]}"
-bare_secs=$result_secs
-measure "libBravikSDK, 1 page" "$driver" test:0 "$out/out%d.pnm" Flatbed "${settings[@]}"
-one_kb=$result_kb
+echo "braviksdk: feeder, 10 A4 pages, 300 dpi colour (SANE test backend), whole processes, $rounds rounds interleaved"
+interleave "$rounds" scanimage files bare
+show "scanimage --batch --format=pnm" scanimage
+show "libBravikSDK, PNM files" files
+show "libBravikSDK, pages not written" bare
+status=0
+ratio "libBravikSDK (PNM files) / scanimage" files scanimage 1.05 || status=1
+ratio "libBravikSDK (pages not written) / scanimage" bare scanimage 1.05 || status=1
 
-awk -v s="$sdk_secs" -v b="$bare_secs" -v r="$scan_secs" -v m10="$sdk_kb" -v m1="$one_kb" -v ms="$scan_kb" 'BEGIN {
-  printf "  time ratio libBravikSDK / scanimage: %.3f writing PNM, %.3f not writing (target <= 1.05)\n", s / r, b / r
-  printf "  peak memory 10 pages / 1 page: %.3f (one page buffer at a time; scanimage streams: %.1f MB)\n", m10 / m1, ms / 1024
+echo "braviksdk: 1 to 160 pages in one process (batches of 10, pages not written), 1 round"
+interleave 1 one b4 b16
+show "libBravikSDK, 1 page" one
+show "libBravikSDK, 10 pages" bare
+show "libBravikSDK, 40 pages" b4
+show "libBravikSDK, 160 pages" b16
+awk -v m1="$(figure one kb)" -v m10="$(figure bare kb)" -v m40="$(figure b4 kb)" -v m160="$(figure b16 kb)" \
+  -v t10="$(figure bare min)" -v t40="$(figure b4 min)" -v t160="$(figure b16 min)" 'BEGIN {
+  printf "  time a page: %.0f ms at 10 pages, %.0f at 40, %.0f at 160\n", t10 / 10, t40 / 40, t160 / 160
+  printf "  peak memory against 1 page: %.3f at 10 pages, %.3f at 40, %.3f at 160 (one page buffer at a time)\n",
+    m10 / m1, m40 / m1, m160 / m1
 }'
+exit $status

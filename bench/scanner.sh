@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# The scan worker's whole road against scanimage: a feeder batch of 10 A4
-# pages at 300 dpi in colour from SANE's test backend ("Color pattern"),
-# every page found, cut out (isCut 1) and saved as JPEG by the worker, and
-# saved as JPEG by scanimage --batch (which does no cropping). Prints the time
-# ratio (target: at most 1.5) and the worker's peak memory for one page, ten
-# and forty (four batches in one process): it must not grow with the page count.
+# The scan worker's whole road against scanimage, both as whole processes,
+# interleaved: 20 A4 pages at 300 dpi in colour from SANE's test backend
+# ("Color pattern") in two feeder batches of 10 (the backend's feeder holds
+# 10 sheets). scanimage --batch --format=jpeg runs once a batch; the driver
+# runs the program's scanner list, option discovery and both scans in one
+# process, every page through the image pipeline into a JPEG file. Compared
+# on the same work (the whole page saved, isCut 0; target at most 1.1), and
+# with every document found and cut out (isCut 1, work scanimage does not
+# do; target at most 1.5). Then the worker's growth from 10 to 40 and 160
+# pages: time a page and peak memory above the driver's own without a scan
+# (target: at most three page buffers, about 80 MB, and flat).
 set -euo pipefail
 build=${1:-build}
-driver="$build/bin/scanner_road"
+driver=$(realpath "$build/bin/scanner_road" 2> /dev/null || true)
 if [ ! -x "$driver" ]; then
-  echo "scanner: $driver is not built (configure with -DPAGINOR_BENCH=ON)"
+  echo "scanner: $build/bin/scanner_road is not built (configure with -DPAGINOR_BENCH=ON)"
   exit 1
 fi
 for tool in scanimage /usr/bin/time; do
@@ -18,6 +23,8 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+bench_figures="$work/figures"
+. "$(dirname "$0")/common/interleave.sh"
 mkdir -p "$work/sane" "$work/home/Documents" "$work/home/Downloads"
 echo test > "$work/sane/dll.conf"
 cat > "$work/sane/test.conf" <<CONF
@@ -25,74 +32,66 @@ number_of_devices 1
 test-picture "Color pattern"
 geometry_max 300.0
 CONF
-export SANE_CONFIG_DIR="$work/sane"
-feeder="Automatic Document Feeder"
-runs=${SCANNER_BENCH_RUNS:-3}
+export SANE_CONFIG_DIR="$work/sane" work driver
+export feeder="Automatic Document Feeder"
+rounds=${SCANNER_BENCH_RUNS:-5}
 
-# SANE's test backend now and then deadlocks when it cancels its reader
-# thread (the thread dies holding the dynamic loader's lock), whoever its
-# front end is; such a run is cut off and made again.
-attempts=3
-limit=30
-
-# run COMMAND...: one timed run into an empty folder, made again after a hang.
-run() {
-  local status
-  for _ in $(seq "$attempts"); do
-    rm -rf "$work/out" && mkdir -p "$work/out"
-    status=0
-    HOME="$work/home" timeout "$limit" /usr/bin/time -f "%e %M" -o "$work/time" "$@" > "$work/log" 2>&1 ||
-      status=$?
-    [ "$status" -eq 124 ] || return "$status"
-    echo "  (a run hung in the test backend and was made again)"
+side_scanimage() {
+  for batch in 1 2; do
+    timeout 60 scanimage -d test:0 --source "$feeder" --mode Color --resolution 300 -l 0 -t 0 -x 210 -y 297 \
+      --format=jpeg --batch="$work/out/b${batch}p%d.jpg" || return $?
   done
-  return 1
+}
+# worker BATCHES ISCUT
+worker() {
+  HOME="$work/home" timeout $((60 + 30 * $1)) "$driver" -b "$1" test:0 "$work/out" "$2" jpg "source=$feeder" \
+    mode=Color resolution=300 tl-x=0 tl-y=0 br-x=210 br-y=297
+}
+side_worker() { worker 2 0; }
+side_worker_cut() { worker 2 1; }
+side_w0() { worker 0 0; }
+side_w1() { worker 1 0; }
+side_w4() { worker 4 0; }
+side_w16() { worker 16 0; }
+export -f worker
+
+bench_prepare() { rm -rf "$work/out" && mkdir -p "$work/out"; }
+# Every side must have written its pages.
+bench_check() {
+  local want
+  case $1 in
+    w0) want=0 ;; w1) want=10 ;; w4) want=40 ;; w16) want=160 ;; *) want=20 ;;
+  esac
+  local got
+  got=$(find "$work/out" -maxdepth 1 -name '*.jpg' | wc -l)
+  [ "$got" -eq "$want" ] || { echo "  $1 wrote $got files, not $want:"; tail -5 "$2"; return 1; }
 }
 
-# measure LABEL COMMAND...: best wall time (s), best time of the scan job the
-# driver reports (s) and largest peak memory (kB) of $runs runs, each into an
-# empty folder; and the files the last run wrote.
-measure() {
-  local label=$1 best="" peak=0 job="" secs kb this
-  shift
-  for _ in $(seq "$runs"); do
-    run "$@" || { echo "scanner: $label failed:"; tail -5 "$work/log"; exit 1; }
-    read -r secs kb < "$work/time"
-    this=$(grep -o 'scan job [0-9.]*' "$work/log" | awk '{ print $3 }' || true)
-    if [ -n "$this" ] && { [ -z "$job" ] || awk -v a="$this" -v b="$job" 'BEGIN { exit !(a < b) }'; }; then
-      job=$this
-    fi
-    if [ -z "$best" ] || awk -v a="$secs" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$secs; fi
-    [ "$kb" -gt "$peak" ] && peak=$kb
-  done
-  result_files=$(find "$work/out" -maxdepth 1 -type f -name '*.jpg' | wc -l)
-  printf '  %-30s %6.2f s  peak %7.1f MB  %2d files\n' "$label" "$best" \
-    "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')" "$result_files"
-  result_secs=$best
-  result_kb=$peak
-  result_job=$job
-}
+echo "scanner: 20 A4 pages, 300 dpi colour (SANE test backend, two feeder batches), whole processes," \
+  "$rounds rounds interleaved"
+interleave "$rounds" scanimage worker worker_cut
+show "scanimage --batch --format=jpeg, twice" scanimage
+show "worker road, isCut 0" worker
+show "worker road, isCut 1" worker_cut
+status=0
+ratio "worker (isCut 0) / scanimage" worker scanimage 1.1 || status=1
+ratio "worker (isCut 1) / scanimage" worker_cut scanimage 1.5 || status=1
 
-options=(mode=Color resolution=300 tl-x=0 tl-y=0 br-x=210 br-y=297)
-echo "scanner: feeder, 10 A4 pages, 300 dpi colour (SANE test backend), best of $runs"
-measure "scanimage --batch (jpeg)" scanimage -d test:0 --source "$feeder" --mode Color --resolution 300 \
-  -l 0 -t 0 -x 210 -y 297 --format=jpeg --batch="$work/out/page%d.jpg"
-scan_secs=$result_secs
-measure "worker, isCut 1, 10 pages" "$driver" test:0 "$work/out" 1 jpg "source=$feeder" "${options[@]}"
-road_secs=$result_secs
-road_kb=$result_kb
-job_secs=$result_job
-measure "worker, isCut 1, 1 page" "$driver" test:0 "$work/out" 1 jpg source=Flatbed "${options[@]}"
-one_kb=$result_kb
-measure "worker, isCut 1, 4 x 10 pages" "$driver" -b 4 test:0 "$work/out" 1 jpg "source=$feeder" "${options[@]}"
-forty_kb=$result_kb
-
-# The road is the scan job: open, options, every page through the pipeline
-# into its file. The driver's own start (loading the program's libraries,
-# the scanner list and the option discovery that precede a scan in the
-# program) is shown apart.
-awk -v s="$road_secs" -v j="$job_secs" -v r="$scan_secs" -v m10="$road_kb" -v m1="$one_kb" -v m40="$forty_kb" 'BEGIN {
-  printf "  time ratio worker road (scan job, %.2f s) / scanimage: %.3f (target <= 1.5)\n", j, j / r
-  printf "  time ratio whole driver process / scanimage: %.3f\n", s / r
-  printf "  peak memory 10 pages / 1 page: %.3f, 40 pages / 10 pages: %.3f (one page in the pipeline while the next is read)\n", m10 / m1, m40 / m10
+growth_rounds=${SCANNER_GROWTH_RUNS:-1}
+echo "scanner: the worker from 10 to 160 pages (isCut 0), $growth_rounds round(s)"
+interleave "$growth_rounds" w0 w1 w4 w16
+base_ms=$(figure w0 min)
+base_kb=$(figure w0 kb)
+for n in 1 4 16; do
+  awk -v pages=$((n * 10)) -v ms="$(figure "w$n" min)" -v b="$base_ms" -v kb="$(figure "w$n" kb)" -v bk="$base_kb" 'BEGIN {
+    printf "  %3d pages: %6.0f ms a page, peak %6.1f MB, %6.1f MB above the driver without a scan\n",
+      pages, (ms - b) / pages, kb / 1024, (kb - bk) / 1024
+  }'
+done
+awk -v k1="$(figure w1 kb)" -v k16="$(figure w16 kb)" -v bk="$base_kb" -v m1="$(figure w1 min)" \
+  -v m16="$(figure w16 min)" -v b="$base_ms" 'BEGIN {
+  over = (k16 - bk) / 1024
+  printf "  160 / 10 pages: time a page %.3f, memory above the driver %.3f; worker peak %.1f MB (target at most 80) %s\n",
+    ((m16 - b) / 160) / ((m1 - b) / 10), (k16 - bk) / (k1 - bk), over, over <= 80 ? "met" : "NOT MET"
 }'
+exit $status

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The program's start-up, both ratios in one run, each time the median of
-# several starts with an empty device store:
+# The program's start-up, both ratios in one run, every figure a whole process
+# started from an empty device store, the four kinds of start interleaved
+# (each round starting with the next kind), minimum and median reported:
 # - process start to the window's first paint, against a bare QApplication
 #   and QWidget window started the same way (target: at most 1.5);
 # - process start to the device list filled with SANE's two test scanners
@@ -38,16 +39,6 @@ fresh_home() {
   export XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/home/runtime"
 }
 
-# median CMD...: the median of $runs results (milliseconds) of CMD.
-median() {
-  local values=()
-  for _ in $(seq "$runs"); do
-    fresh_home
-    values+=("$("$@")") || { echo "startup: $* failed" >&2; exit 1; }
-  done
-  printf '%s\n' "${values[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
-}
-
 # scanimage_ms: one `scanimage -L` in milliseconds.
 scanimage_ms() {
   local start end
@@ -57,19 +48,41 @@ scanimage_ms() {
   echo $(((end - start) / 1000000))
 }
 
-echo "startup: median of $runs starts, platform $QT_QPA_PLATFORM"
-bare_paint=$(median "$timer" 20000 "first paint" "$bare")
-app_paint=$(median "$timer" 20000 "first paint" "$app")
+# The four kinds of start, each printing its milliseconds.
+kind_bare_paint() { "$timer" 20000 "first paint" "$bare"; }
+kind_app_paint() { "$timer" 20000 "first paint" "$app"; }
 # The device list page logs its device count at every rebuild; three is the filled list.
-app_list=$(median "$timer" 60000 "获取到的设备数量： 3" "$app")
-scan_list=$(median scanimage_ms)
-awk -v bp="$bare_paint" -v ap="$app_paint" -v al="$app_list" -v sl="$scan_list" 'BEGIN {
-  printf "  bare window, first paint        %6d ms\n", bp
-  printf "  FendoApp, first paint           %6d ms\n", ap
-  printf "  scanimage -L                    %6d ms\n", sl
-  printf "  FendoApp, device list filled    %6d ms\n", al
-  r1 = ap / bp; r2 = al / (sl + bp)
-  printf "  first paint / bare window: %.3f (target <= 1.5) %s\n", r1, r1 <= 1.5 ? "ok" : "OVER"
-  printf "  device list / (scanimage -L + bare paint): %.3f (target <= 1.3) %s\n", r2, r2 <= 1.3 ? "ok" : "OVER"
-  exit !(r1 <= 1.5 && r2 <= 1.3)
-}'
+kind_app_list() { "$timer" 60000 "获取到的设备数量： 3" "$app"; }
+kind_scan_list() { scanimage_ms; }
+kinds=(bare_paint app_paint app_list scan_list)
+for kind in "${kinds[@]}"; do : > "$work/$kind"; done
+for ((round = 0; round < runs; ++round)); do
+  for ((k = 0; k < ${#kinds[@]}; ++k)); do
+    kind=${kinds[$(((k + round) % ${#kinds[@]}))]}
+    fresh_home
+    "kind_$kind" >> "$work/$kind" || { echo "startup: $kind failed" >&2; exit 1; }
+  done
+done
+# stat KIND min|median
+stat() {
+  sort -n "$work/$1" | awk -v what="$2" '{ v[NR] = $1 } END {
+    print what == "min" ? v[1] : (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
+
+echo "startup: $runs rounds interleaved, platform $QT_QPA_PLATFORM"
+status=0
+for what in min median; do
+  awk -v what="$what" -v bp="$(stat bare_paint "$what")" -v ap="$(stat app_paint "$what")" \
+    -v al="$(stat app_list "$what")" -v sl="$(stat scan_list "$what")" 'BEGIN {
+    printf "  by %s:\n", what
+    printf "    bare window, first paint        %6d ms\n", bp
+    printf "    FendoApp, first paint           %6d ms\n", ap
+    printf "    scanimage -L                    %6d ms\n", sl
+    printf "    FendoApp, device list filled    %6d ms\n", al
+    r1 = ap / bp; r2 = al / (sl + bp)
+    printf "    first paint / bare window: %.3f (target <= 1.5) %s\n", r1, r1 <= 1.5 ? "ok" : "OVER"
+    printf "    device list / (scanimage -L + bare paint): %.3f (target <= 1.3) %s\n", r2, r2 <= 1.3 ? "ok" : "OVER"
+    exit !(r1 <= 1.5 && r2 <= 1.3)
+  }' || status=1
+done
+exit $status

@@ -2,10 +2,11 @@
 // options, Scan) and writes every page as a PNM file, as scanimage --batch
 // does, so that the two can be timed on the same settings.
 //
-//   braviksdk_scan DEVICE PATTERN SOURCE [OPTION=VALUE ...]
+//   braviksdk_scan [-b BATCHES] DEVICE PATTERN SOURCE [OPTION=VALUE ...]
 //
 // PATTERN names the file of each page, "%d" standing for its number from 1
-// (as scanimage's --batch); "-" counts the pages and writes none.
+// (as scanimage's --batch); "-" counts the pages and writes none. BATCHES
+// scans run one after another on the open device (a feeder batch each).
 // Each OPTION is set as a number when its capability is a range or a word
 // list, else as a text.
 
@@ -85,8 +86,15 @@ bool set(const QMap<QByteArray, QPair<long, int>>& caps, QByteArray name, QByteA
 
 int main(int argc, char** argv)
 {
+    int batches = 1;
+    if (argc > 2 && QByteArray(argv[1]) == "-b") {
+        batches = qMax(1, QByteArray(argv[2]).toInt());
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s DEVICE PATTERN SOURCE [OPTION=VALUE ...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [-b BATCHES] DEVICE PATTERN SOURCE [OPTION=VALUE ...]\n", argv[0]);
         return 2;
     }
     g_pattern = QString::fromLocal8Bit(argv[2]);
@@ -107,7 +115,7 @@ int main(int argc, char** argv)
         const int equals = option.indexOf('=');
         ok = ok && equals > 0 && set(caps, option.left(equals), option.mid(equals + 1));
     }
-    if (ok) {
+    for (int batch = 0; ok && batch < batches && g_status == 0; ++batch) {
         Scan(0, &onImage, &onStatus);
     }
     CloseDev(0);

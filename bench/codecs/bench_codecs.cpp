@@ -1,22 +1,24 @@
-// Times the program's PDF writer on 100 JPEG pages (A4 at 300 dpi) against img2pdf on the same files,
-// and its JPEG decoder on one such page against djpeg. Both references run as separate processes, as
-// a user would run them; the decoder reference is timed on the same page and also with the floating
-// point DCT the program's decoder uses. Prints absolute figures and ratios.
+// Times the program's PDF writer on 100 JPEG pages (A4 at 300 dpi), and its JPEG decoder on one such
+// page against libjpeg's own decode of it as djpeg does it (file in, default integer DCT), in this
+// process both, interleaved; also against the floating point DCT the program's decoder uses. The
+// writer's comparison with img2pdf is made as whole processes by bench_workers.
 
 #include "Jpeg/cjpeg_fendo.h"
 #include "hpdfoperation/hpdfoperation.h"
+
+#include "common/benchrun.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <jpeglib.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -83,14 +85,33 @@ double medianMs(const std::function<bool()>& work, int runs = kRuns)
     return times[times.size() / 2];
 }
 
-bool runTool(const QString& program, const QStringList& arguments)
+// libjpeg's own decode of a file into one buffer of pixels, as djpeg drives it: a stdio source and the
+// library's defaults but for the DCT.
+bool libjpegDecode(const QByteArray& path, J_DCT_METHOD dct)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    return process.waitForFinished(600000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
+    FILE* file = std::fopen(path.constData(), "rb");
+    if (!file) {
+        return false;
+    }
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, file);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.dct_method = dct;
+    jpeg_start_decompress(&cinfo);
+    const size_t rowBytes = size_t(cinfo.output_width) * size_t(cinfo.output_components);
+    // Unfilled, as the program's decoder leaves its buffer until the rows come.
+    const std::unique_ptr<unsigned char[]> pixels(new unsigned char[rowBytes * cinfo.output_height]);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = pixels.get() + rowBytes * cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(file);
+    return rowBytes > 0;
 }
 
 } // namespace
@@ -142,25 +163,14 @@ int main(int argc, char** argv)
         return true;
     });
     const qint64 oursBytes = QFileInfo(ours).size();
-    std::printf("\n100 pages into one PDF (input %.1f MB of JPEG)\n", inputBytes / 1e6);
+    std::printf("\n100 pages into one PDF in this process (input %.1f MB of JPEG)\n", inputBytes / 1e6);
     std::printf("  hpdfoperation  %8.1f ms  %10lld bytes\n", oursMs, static_cast<long long>(oursBytes));
 
-    const QString img2pdf = QStandardPaths::findExecutable(QStringLiteral("img2pdf"));
-    if (img2pdf.isEmpty()) {
-        std::printf("  img2pdf        not installed, no comparison\n");
-    } else {
-        const QString theirs = dir.filePath(QStringLiteral("img2pdf.pdf"));
-        const double theirMs = medianMs([&] { return runTool(img2pdf, QStringList{"-o", theirs} + pages); });
-        const qint64 theirBytes = QFileInfo(theirs).size();
-        std::printf("  img2pdf        %8.1f ms  %10lld bytes\n", theirMs, static_cast<long long>(theirBytes));
-        std::printf("  time ratio (hpdfoperation / img2pdf): %.3f  (target below 1)\n", oursMs / theirMs);
-        std::printf("  size ratio (hpdfoperation / img2pdf): %.4f  (target 0.99 to 1.01)\n",
-                    double(oursBytes) / double(theirBytes));
-    }
+    std::printf("  (against img2pdf as whole processes: bench_workers)\n");
 
     const QByteArray page8 = pages8.front();
-    const double decodeMs = medianMs(
-        [&] {
+    const auto ours = [&] {
+        return bench::runHere([&] {
             unsigned char* pixels = nullptr;
             JPEGInfo_Fendo out;
             if (jpeg.readBufFromJpeg(page8.constData(), &pixels, out, 0, 0) != 0) {
@@ -168,40 +178,21 @@ int main(int argc, char** argv)
             }
             delete[] pixels;
             return true;
-        },
-        kDecodeRuns);
-    std::printf("\ndecoding one page (%lld bytes)\n",
-                static_cast<long long>(QFileInfo(pages.front()).size()));
-    std::printf("  readBufFromJpeg      %7.1f ms\n", decodeMs);
-    const QString djpeg = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
-    if (djpeg.isEmpty()) {
-        std::printf("  djpeg                not installed, no comparison\n");
-        return 0;
-    }
-    const QString out = QProcess::nullDevice();
-    const double djpegMs = medianMs(
-        [&] {
-            return runTool(djpeg, {"-outfile", out, pages.front()});
-        },
-        kDecodeRuns);
-    const double djpegFloatMs = medianMs(
-        [&] {
-            return runTool(djpeg, {"-dct", "float", "-outfile", out, pages.front()});
-        },
-        kDecodeRuns);
-    // The same tool on an 8 x 8 picture: what starting the process and writing its output costs.
-    const std::vector<unsigned char> tiny(8 * 8 * 3, 128);
-    const QString tinyName = dir.filePath(QStringLiteral("tiny.jpg"));
-    if (jpeg.saveImageToJpeg(tiny.data(), 8, 8, 24, QFile::encodeName(tinyName).constData(), info) != 1) {
+        });
+    };
+    const std::vector<bench::Figures> figures = bench::interleave(
+        kDecodeRuns, {ours, [&] { return bench::runHere([&] { return libjpegDecode(page8, JDCT_ISLOW); }); },
+                      [&] { return bench::runHere([&] { return libjpegDecode(page8, JDCT_FLOAT); }); }});
+    std::printf("\ndecoding one page (%lld bytes), in this process, %d rounds interleaved\n",
+                static_cast<long long>(QFileInfo(pages.front()).size()), kDecodeRuns);
+    bench::printFigures("readBufFromJpeg", figures[0]);
+    bench::printFigures("libjpeg as djpeg", figures[1]);
+    bench::printFigures("libjpeg as djpeg -dct float", figures[2]);
+    if (!figures[0].ok || !figures[1].ok || !figures[2].ok) {
+        std::printf("  a decode failed\n");
         return 1;
     }
-    const double startMs = medianMs([&] { return runTool(djpeg, {"-outfile", out, tinyName}); }, kDecodeRuns);
-    std::printf("  djpeg                %7.1f ms\n", djpegMs);
-    std::printf("  djpeg -dct float     %7.1f ms\n", djpegFloatMs);
-    std::printf("  djpeg on 8 x 8       %7.1f ms  (process start-up)\n", startMs);
-    std::printf("  ratio (readBufFromJpeg / djpeg):            %.3f  (target at most 1.1)\n",
-                decodeMs / djpegMs);
-    std::printf("  ratio (readBufFromJpeg / djpeg -dct float): %.3f\n", decodeMs / djpegFloatMs);
-    std::printf("  ratio (readBufFromJpeg / (djpeg - start-up)): %.3f\n", decodeMs / (djpegMs - startMs));
+    bench::printRatio("readBufFromJpeg / djpeg's decode", figures[0], figures[1], 1.1);
+    bench::printRatio("readBufFromJpeg / djpeg's decode, float DCT", figures[0], figures[2], 1.1);
     return 0;
 }

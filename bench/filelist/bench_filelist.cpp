@@ -1,9 +1,12 @@
 // The file list page on a folder of JPEG scans, as a user opens it with the
 // Files tab: the time to the first screen of rows painted against
 // QDir::entryInfoList of the same folder, the page's peak memory for 5,000
-// files against 500, and the thumbnails of the first screen against
-// vipsthumbnail of the same files. Each measurement of the page runs in a
-// process of its own, so that memory and caches of one do not count for another.
+// files against 500, and the time to the thumbnails of the first screen
+// (compared with vipsthumbnail as whole processes by bench_workers). Each
+// measurement of the page runs in a process of its own, so that memory and
+// caches of one do not count for another; the page and the listing it is
+// compared with are timed in that one process, the listing just before the
+// page.
 
 #include "helper/globalhelper.h"
 #include "windows/zvr/filelistform_zvr.h"
@@ -21,7 +24,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSortFilterProxyModel>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -242,30 +244,6 @@ PageRun measurePage(const QString& program, const QString& folder)
     return run;
 }
 
-double vipsThumbnails(const QStringList& files)
-{
-    QTemporaryDir out;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // The thumbnail worker is one thread; so is vips here.
-    environment.insert(QStringLiteral("VIPS_CONCURRENCY"), QStringLiteral("1"));
-    const QStringList arguments = QStringList{QStringLiteral("--size"), QStringLiteral("200x200"),
-                                              QStringLiteral("-o"), out.path() + QStringLiteral("/%s.jpg")}
-                                  << files;
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        QElapsedTimer timer;
-        timer.start();
-        process.start(QStringLiteral("vipsthumbnail"), arguments);
-        if (!process.waitForFinished(-1) || process.exitCode() != 0) {
-            return -1;
-        }
-        times.push_back(ms(timer));
-    }
-    return *std::min_element(times.begin(), times.end());
-}
-
 const char* verdict(bool met)
 {
     return met ? "met" : "NOT MET";
@@ -306,11 +284,17 @@ int main(int argc, char** argv)
     const PageRun best = *std::min_element(runs.begin(), runs.end(), [](const PageRun& a, const PageRun& b) {
         return a.firstScreen / a.listing < b.firstScreen / b.listing;
     });
-    const double screenRatio = best.firstScreen / best.listing;
+    std::vector<double> ratios;
+    for (const PageRun& run : runs) {
+        ratios.push_back(run.firstScreen / run.listing);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const double screenRatio = ratios.front();
+    const double medianRatio = ratios[ratios.size() / 2];
     std::printf("  first screen of rows painted %8.1f ms\n", best.firstScreen);
     std::printf("  QDir::entryInfoList          %8.1f ms\n", best.listing);
-    std::printf("  ratio first screen / listing: %.2f (target at most 3) %s\n", screenRatio,
-                verdict(screenRatio <= 3));
+    std::printf("  ratio first screen / listing: %.2f by min, %.2f by median (target at most 3) %s\n",
+                screenRatio, medianRatio, verdict(screenRatio <= 3 && medianRatio <= 3));
 
     const PageRun smallRun = measurePage(program, small);
     if (smallRun.peak <= 0 || best.peak <= 0) {
@@ -330,18 +314,10 @@ int main(int argc, char** argv)
     for (const PageRun& run : runs) {
         ours = std::min(ours, run.thumbnails);
     }
-    std::printf("  thumbnails of the first screen (%d files) %8.1f ms\n", int(best.shown.size()), ours);
-    if (QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail")).isEmpty()) {
-        std::printf("  vipsthumbnail not installed (package libvips-tools): no ratio\n");
-        return screenRatio <= 3 && memoryRatio <= 1.5 ? 0 : 1;
-    }
-    const double vips = vipsThumbnails(best.shown);
-    if (vips <= 0) {
-        std::printf("  vipsthumbnail failed\n");
-        return 1;
-    }
-    const double thumbnailRatio = ours / vips;
-    std::printf("  vipsthumbnail of the same files        %8.1f ms\n", vips);
-    std::printf("  ratio: %.2f (target at most 1.5) %s\n", thumbnailRatio, verdict(thumbnailRatio <= 1.5));
-    return 0;
+    // The page's thumbnail time is taken inside its process; vipsthumbnail's only as a whole process.
+    // The two are compared as whole processes by bench_workers, on the worker the page uses.
+    std::printf(
+        "  thumbnails of the first screen (%d files) %8.1f ms (against vipsthumbnail: bench_workers)\n",
+        int(best.shown.size()), ours);
+    return screenRatio <= 3 && medianRatio <= 3 && memoryRatio <= 1.5 ? 0 : 1;
 }

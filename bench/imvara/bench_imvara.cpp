@@ -1,6 +1,8 @@
 // Times the image library's document steps on an A4 page scanned at 300 dpi
 // in colour, each against a plain JPEG encode of the same page: the cost
-// every scan pays already. Prints absolute times and ratios.
+// every scan pays already. All in this process, the steps interleaved (each
+// round runs every step once, starting with the next); prints minimum and
+// median times and the ratios by both.
 
 #include <imvaraapi.h>
 
@@ -55,20 +57,6 @@ cv::Mat scannedPage()
     return scan;
 }
 
-double medianMs(const std::function<void()>& prepare, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int run = 0; run < kRuns; ++run) {
-        prepare();
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const auto end = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 struct Owned
 {
     MImage* image = nullptr;
@@ -80,42 +68,84 @@ struct Owned
     }
 };
 
+enum Step
+{
+    Encode,
+    Detect,
+    DetectMulti,
+    Cut,
+    Fill,
+    Chain,
+    Threshold,
+    RedSeal,
+    Dropout,
+    Colour,
+    Halftone,
+    StepCount
+};
+
+// Minimum and median of every step, in milliseconds.
 struct Figures
 {
-    double encode, detect, detectMulti, cut, fill, chain, threshold, redSeal, dropout, colour, halftone;
+    bool found = false;
+    double min[StepCount] = {};
+    double median[StepCount] = {};
 };
 
 Figures measure(const cv::Mat& page, MImage* source)
 {
-    Figures f{};
-    std::vector<uchar> jpeg;
-    f.encode = medianMs([] {}, [&] { cv::imencode(".jpg", page, jpeg, {cv::IMWRITE_JPEG_QUALITY, 50}); });
-
+    Figures f;
     MRectR area;
-    bool found = false;
-    f.detect = medianMs([] {}, [&] { found = mcvDetectRect(source, area.m_fAngle, area.m_pt, MRect()); });
-    if (!found)
-        return {};
-    f.detectMulti = medianMs([] {}, [&] { mcvDetectRectMulti(source, MRect()); });
-
+    if (!mcvDetectRect(source, area.m_fAngle, area.m_pt, MRect()))
+        return f;
+    f.found = true;
     Owned cut;
-    f.cut = medianMs([] {}, [&] { cut.reset(mcvCutR(source, area)); });
-
+    cut.reset(mcvCutR(source, area));
     Owned work;
-    auto fresh = [&] { work.reset(mcvClone(cut.image)); };
-    f.chain = medianMs(fresh, [&] {
-        mcvBrightBalance(work.image, 0);
-        mcvRemoveNoise(work.image, 5, 3);
-        mcvNoise(work.image, 0);
-        mcvBackGroundSmooth(work.image, false);
-    });
-    f.fill = medianMs(fresh, [&] { mcvFillBorder(work.image, 4, -1, -1, 255, 255, 255); });
     Owned result;
-    f.threshold = medianMs([] {}, [&] { result.reset(mcvAdaptiveThreshold(cut.image)); });
-    f.redSeal = medianMs(fresh, [&] { mcvEnhancement3In1(work.image, 1, true); });
-    f.dropout = medianMs(fresh, [&] { mcvColorDropout(work.image, 240, 60); });
-    f.colour = medianMs([] {}, [&] { result.reset(mcvColorBlance(cut.image, 100, 100, 100)); });
-    f.halftone = medianMs([] {}, [&] { result.reset(mcvHalftone(cut.image, 3, 0, 70, 40)); });
+    std::vector<uchar> jpeg;
+    const std::function<void()> none = [] {};
+    const std::function<void()> fresh = [&] { work.reset(mcvClone(cut.image)); };
+    // Each step: what it needs first (untimed), and the step.
+    const std::vector<std::pair<std::function<void()>, std::function<void()>>> steps{
+        {none,
+         [&] {
+             cv::imencode(".jpg", page, jpeg, {cv::IMWRITE_JPEG_QUALITY, 50});
+         }},
+        {none, [&] { mcvDetectRect(source, area.m_fAngle, area.m_pt, MRect()); }},
+        {none, [&] { mcvDetectRectMulti(source, MRect()); }},
+        {none, [&] { result.reset(mcvCutR(source, area)); }},
+        {fresh, [&] { mcvFillBorder(work.image, 4, -1, -1, 255, 255, 255); }},
+        {fresh,
+         [&] {
+             mcvBrightBalance(work.image, 0);
+             mcvRemoveNoise(work.image, 5, 3);
+             mcvNoise(work.image, 0);
+             mcvBackGroundSmooth(work.image, false);
+         }},
+        {none, [&] { result.reset(mcvAdaptiveThreshold(cut.image)); }},
+        {fresh, [&] { mcvEnhancement3In1(work.image, 1, true); }},
+        {fresh, [&] { mcvColorDropout(work.image, 240, 60); }},
+        {none, [&] { result.reset(mcvColorBlance(cut.image, 100, 100, 100)); }},
+        {none, [&] { result.reset(mcvHalftone(cut.image, 3, 0, 70, 40)); }},
+    };
+    std::vector<std::vector<double>> times(StepCount);
+    for (int round = 0; round < kRuns; ++round) {
+        for (int k = 0; k < StepCount; ++k) {
+            const int step = (k + round) % StepCount;
+            steps[size_t(step)].first();
+            const auto start = std::chrono::steady_clock::now();
+            steps[size_t(step)].second();
+            const auto end = std::chrono::steady_clock::now();
+            times[size_t(step)].push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        }
+    }
+    for (int step = 0; step < StepCount; ++step) {
+        std::vector<double>& t = times[size_t(step)];
+        std::sort(t.begin(), t.end());
+        f.min[step] = t.front();
+        f.median[step] = t[t.size() / 2];
+    }
     return f;
 }
 
@@ -138,34 +168,40 @@ int main()
     cv::setNumThreads(1);
     const Figures one = measure(page, source.image);
     cv::setNumThreads(threads);
-    if (many.encode == 0 || one.encode == 0) {
+    if (!many.found || !one.found) {
         std::fprintf(stderr, "the page was not detected\n");
         return 1;
     }
 
-    std::printf("A4 page %d x %d colour, median of %d runs; %d OpenCV threads, then 1\n", page.cols,
+    std::printf("A4 page %d x %d colour, %d rounds interleaved; %d OpenCV threads, then 1\n", page.cols,
                 page.rows, kRuns, threads);
-    std::printf("%-36s %9s %9s %9s %9s\n", "step", "ms", "x encode", "ms (1)", "x enc (1)");
-    auto row = [&](const char* name, double Figures::*field) {
-        std::printf("%-36s %9.1f %9.3f %9.1f %9.3f\n", name, many.*field, many.*field / many.encode,
-                    one.*field, one.*field / one.encode);
+    std::printf("%-36s %9s %9s %9s %9s %9s %9s\n", "step", "min ms", "median", "x enc", "min (1)",
+                "median(1)", "x enc (1)");
+    auto row = [&](const char* name, Step step) {
+        std::printf("%-36s %9.1f %9.1f %9.3f %9.1f %9.1f %9.3f\n", name, many.min[step], many.median[step],
+                    many.median[step] / many.median[Encode], one.min[step], one.median[step],
+                    one.median[step] / one.median[Encode]);
     };
-    row("JPEG encode, quality 50 (baseline)", &Figures::encode);
-    row("detection (mcvDetectRect)", &Figures::detect);
-    row("detection (mcvDetectRectMulti)", &Figures::detectMulti);
-    row("cut (mcvCutR)", &Figures::cut);
-    row("fill border", &Figures::fill);
-    row("document chain (4 steps)", &Figures::chain);
-    row("adaptive threshold", &Figures::threshold);
-    row("red-seal enhancement", &Figures::redSeal);
-    row("red drop-out", &Figures::dropout);
-    row("colour enhancement", &Figures::colour);
-    row("halftone (error diffusion)", &Figures::halftone);
+    row("JPEG encode, quality 50 (baseline)", Encode);
+    row("detection (mcvDetectRect)", Detect);
+    row("detection (mcvDetectRectMulti)", DetectMulti);
+    row("cut (mcvCutR)", Cut);
+    row("fill border", Fill);
+    row("document chain (4 steps)", Chain);
+    row("adaptive threshold", Threshold);
+    row("red-seal enhancement", RedSeal);
+    row("red drop-out", Dropout);
+    row("colour enhancement", Colour);
+    row("halftone (error diffusion)", Halftone);
+    // A target is met when it holds by minimum and by median.
+    auto within = [](const Figures& f, Step step, double times) {
+        return f.min[step] < times * f.min[Encode] && f.median[step] < times * f.median[Encode];
+    };
     auto verdict = [](bool met) { return met ? "met" : "missed"; };
-    std::printf(
-        "targets: detection under 0.1 x encode: %s (1 thread: %s); document chain under 2 x encode: %s (1 "
-        "thread: %s)\n",
-        verdict(many.detect < 0.1 * many.encode), verdict(one.detect < 0.1 * one.encode),
-        verdict(many.chain < 2.0 * many.encode), verdict(one.chain < 2.0 * one.encode));
+    std::printf("targets (by min and median): detection under 0.1 x encode: %s (1 thread: %s); document "
+                "chain under 2 "
+                "x encode: %s (1 thread: %s)\n",
+                verdict(within(many, Detect, 0.1)), verdict(within(one, Detect, 0.1)),
+                verdict(within(many, Chain, 2.0)), verdict(within(one, Chain, 2.0)));
     return 0;
 }

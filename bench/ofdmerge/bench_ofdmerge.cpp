@@ -5,6 +5,8 @@
 #include "thread/mergeofdthread.h"
 #include "thread/mergepdfthread.h"
 
+#include "common/benchrun.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,7 +25,7 @@
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 constexpr int kTimedPages = 100;
 constexpr int kLongDocument = 200;
 constexpr int kShortDocument = 20;
@@ -90,29 +92,20 @@ QStringList makePages(const QString& folder, int count)
     return files;
 }
 
-double best(const std::function<double()>& run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        times.push_back(run());
-    }
-    return *std::min_element(times.begin(), times.end());
-}
-
 template <typename Worker, typename Signal>
-double timeMerge(const QStringList& files, const QString& output, Signal over, bool& allRight)
+bench::Sample timeMerge(const QStringList& files, const QString& output, Signal over)
 {
     QFile::remove(output);
     Worker worker(nullptr);
     worker.setFileList(files);
     bool ended = false;
     QObject::connect(&worker, over, [&] { ended = true; });
-    QElapsedTimer timer;
-    timer.start();
-    worker.startMerge();
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    allRight = allRight && ended && QFileInfo::exists(output);
-    return ms;
+    bench::Sample sample = bench::runHere([&] {
+        worker.startMerge();
+        return ended;
+    });
+    sample.ok = sample.ok && QFileInfo::exists(output);
+    return sample;
 }
 
 // The largest resident size of this process so far, in kilobytes.
@@ -173,23 +166,22 @@ bool timeAndSize(const QString& folder)
     }
     const QString pdf = folder + QStringLiteral("/page000.pdf");
     const QString ofd = folder + QStringLiteral("/page000.ofd");
-    bool allRight = true;
-    const double pdfMs =
-        best([&] { return timeMerge<MergePDFThread>(files, pdf, &MergePDFThread::signalOver, allRight); });
-    const double ofdMs =
-        best([&] { return timeMerge<MergeOFDThread>(files, ofd, &MergeOFDThread::signalOFDOver, allRight); });
-    if (!allRight) {
+    // Both in this process, interleaved.
+    const std::vector<bench::Figures> figures = bench::interleave(
+        kRuns, {[&] { return timeMerge<MergePDFThread>(files, pdf, &MergePDFThread::signalOver); },
+                [&] { return timeMerge<MergeOFDThread>(files, ofd, &MergeOFDThread::signalOFDOver); }});
+    if (!figures[0].ok || !figures[1].ok) {
         std::printf("  a merge did not write its document\n");
         return false;
     }
     const qint64 pdfSize = QFileInfo(pdf).size();
     const qint64 ofdSize = QFileInfo(ofd).size();
-    const double ratio = ofdMs / pdfMs;
     const double sizeDifference = 100.0 * double(ofdSize - pdfSize) / double(pdfSize);
-    std::printf("  MergePDFThread %8.0f ms, %lld bytes\n", pdfMs, static_cast<long long>(pdfSize));
-    std::printf("  MergeOFDThread %8.0f ms, %lld bytes\n", ofdMs, static_cast<long long>(ofdSize));
-    std::printf("  time ratio OFD / PDF: %.2f (target at most 1.2) %s\n", ratio,
-                ratio <= 1.2 ? "met" : "NOT MET");
+    std::printf("  documents: PDF %lld bytes, OFD %lld bytes\n", static_cast<long long>(pdfSize),
+                static_cast<long long>(ofdSize));
+    bench::printFigures("MergePDFThread", figures[0]);
+    bench::printFigures("MergeOFDThread", figures[1]);
+    bench::printRatio("OFD / PDF", figures[1], figures[0], 1.2);
     std::printf("  size difference OFD against PDF: %+.2f %% (target within 1 %%) %s\n", sizeDifference,
                 qAbs(sizeDifference) <= 1.0 ? "met" : "NOT MET");
     return true;

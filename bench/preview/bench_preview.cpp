@@ -2,13 +2,16 @@
 // against one QImage copy plus one scaled QPainter::drawImage of the frame,
 // reports the GUI thread's share of a core while the virtual camera streams,
 // and times a capture of three document areas to JPEG against one JPEG
-// encode of the frame. Ratios are taken in one run, on one processor.
+// encode of the frame. Each ratio's two sides run in this process, interleaved, on one processor;
+// minimum and median are reported.
 
 #include "helper/globalhelper.h"
 #include "imvarahelper/imvarahelper.h"
 #include "listview/listviewitemdata.h"
 #include "windows/zvr/cameracapture.h"
 #include "windows/zvr/scanform_zvr.h"
+
+#include "common/benchrun.h"
 
 #include <morviksdk.h>
 
@@ -56,18 +59,6 @@ double threadCpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-template <typename Run> double bestMs(int runs, Run run)
-{
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
-
 QString writeCameraFile(const QString& folder)
 {
     const QString path = folder + QStringLiteral("/camera.ini");
@@ -77,14 +68,6 @@ QString writeCameraFile(const QString& folder)
     settings.setValue(QStringLiteral("imgset/resolution"), QStringLiteral("1920x1080"));
     settings.sync();
     return path;
-}
-
-bool ratioLine(const char* what, double ours, double reference, double target)
-{
-    const double ratio = ours / reference;
-    std::printf("%-34s %9.2f ms   reference %9.2f ms   ratio %5.2f (target <= %.0f) %s\n", what, ours,
-                reference, ratio, target, ratio <= target ? "ok" : "MISSED");
-    return ratio <= target;
 }
 
 } // namespace
@@ -144,22 +127,33 @@ int main(int argc, char** argv)
     qputenv("MORVIK_VIRTUAL_FAIL", "noframes");
     Cam_GetDevCount(&count);
     page.slotSetDeviceInfo(camera);
-    const double ours = bestMs(kPreviewRuns, [&] {
-        ScanForm_ZVR::ReceiveImage(frame.data(), int(frame.size()), kFrameWidth, kFrameHeight, 0);
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    });
     const QRect target = page.previewTargetRect();
     QImage canvas(page.size(), QImage::Format_ARGB32_Premultiplied);
-    const double reference = bestMs(kPreviewRuns, [&] {
-        const QImage copy =
-            QImage(frame.data(), kFrameWidth, kFrameHeight, kFrameWidth * 3, QImage::Format_RGB888).copy();
-        QPainter painter(&canvas);
-        painter.drawImage(target, copy);
-    });
+    const std::vector<bench::Figures> preview = bench::interleave(
+        kPreviewRuns,
+        {[&] {
+             return bench::runHere([&] {
+                 ScanForm_ZVR::ReceiveImage(frame.data(), int(frame.size()), kFrameWidth, kFrameHeight, 0);
+                 QCoreApplication::processEvents();
+                 QCoreApplication::processEvents();
+                 return true;
+             });
+         },
+         [&] {
+             return bench::runHere([&] {
+                 const QImage copy =
+                     QImage(frame.data(), kFrameWidth, kFrameHeight, kFrameWidth * 3, QImage::Format_RGB888)
+                         .copy();
+                 QPainter painter(&canvas);
+                 painter.drawImage(target, copy);
+                 return true;
+             });
+         }});
     std::printf("preview target %dx%d, frames presented %d\n", target.width(), target.height(),
                 page.presentedFrameCount());
-    ok &= ratioLine("preview, callback to paint", ours, reference, 2);
+    bench::printFigures("preview, callback to paint", preview[0]);
+    bench::printFigures("one copy and one scaled drawing", preview[1]);
+    ok &= bench::printRatio("preview / copy and drawing", preview[0], preview[1], 2);
 
     // 2. The GUI thread's share while the camera streams at its own rate.
     page.slotUnInitSDK();
@@ -186,15 +180,6 @@ int main(int argc, char** argv)
     job.format = QStringLiteral("jpg");
     job.cropType = 2;
     job.pageCropMode = 2;
-    int stamp = 0;
-    const double capture = bestMs(kCaptureRuns, [&] {
-        job.stamp = QStringLiteral("bench%1").arg(stamp++);
-        const CameraCapture::Outcome outcome = CameraCapture::run(job);
-        if (outcome.files.size() != 3) {
-            std::fprintf(stderr, "the capture gave %d files\n", int(outcome.files.size()));
-        }
-    });
-    page.slotUnInitSDK();
     ImvaraHelper lib;
     if (lib.loadImage() != 0 || !lib.mcvCreateImageFromArray || !lib.mcvSaveImage || !lib.mcvReleaseImage1) {
         std::fprintf(stderr, "the image library does not load\n");
@@ -206,13 +191,34 @@ int main(int argc, char** argv)
         bgr[i + 1] = char(frame[i + 1]);
         bgr[i + 2] = char(frame[i]);
     }
+    int stamp = 0;
     int encodeRun = 0;
-    const double encode = bestMs(kCaptureRuns, [&] {
-        MImage* image = lib.mcvCreateImageFromArray(kFrameWidth, kFrameHeight, 3, bgr.data(), false);
-        const QByteArray path = (scans + QStringLiteral("/encode%1.jpg").arg(encodeRun++)).toUtf8();
-        lib.mcvSaveImage(path.constData(), image, 200, 200, 85, false);
-        lib.mcvReleaseImage1(image);
-    });
-    ok &= ratioLine("capture of three areas to JPEG", capture, encode, 3);
+    const std::vector<bench::Figures> capture = bench::interleave(
+        kCaptureRuns,
+        {[&] {
+             job.stamp = QStringLiteral("bench%1").arg(stamp++);
+             return bench::runHere([&] {
+                 const CameraCapture::Outcome outcome = CameraCapture::run(job);
+                 if (outcome.files.size() != 3) {
+                     std::fprintf(stderr, "the capture gave %d files\n", int(outcome.files.size()));
+                     return false;
+                 }
+                 return true;
+             });
+         },
+         [&] {
+             const QByteArray path = (scans + QStringLiteral("/encode%1.jpg").arg(encodeRun++)).toUtf8();
+             return bench::runHere([&] {
+                 MImage* image = lib.mcvCreateImageFromArray(kFrameWidth, kFrameHeight, 3, bgr.data(), false);
+                 const bool saved = lib.mcvSaveImage(path.constData(), image, 200, 200, 85, false);
+                 lib.mcvReleaseImage1(image);
+                 return saved;
+             });
+         }});
+    page.slotUnInitSDK();
+    bench::printFigures("capture of three areas to JPEG", capture[0]);
+    bench::printFigures("one JPEG encode of the frame", capture[1]);
+    ok &= capture[0].ok && capture[1].ok;
+    ok &= bench::printRatio("capture / encode", capture[0], capture[1], 3);
     return ok ? 0 : 1;
 }

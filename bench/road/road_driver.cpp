@@ -12,10 +12,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include <lbuttonboxbutton.h>
 
@@ -23,17 +25,30 @@
 #include <functional>
 
 namespace {
-bool waitFor(const std::function<bool()>& done, int timeoutMs)
+// Runs the event loop until done() holds, checking it whenever rows come
+// into wake (if given) and, for the states nothing signals, every few
+// milliseconds; the thread sleeps in between, so that the wait takes no
+// processor from the road it waits for.
+bool waitFor(const std::function<bool()>& done, int timeoutMs, const QAbstractItemModel* wake = nullptr)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (done()) {
+        return true;
     }
-    return true;
+    QEventLoop loop;
+    const auto check = [&] {
+        if (done()) {
+            loop.quit();
+        }
+    };
+    if (wake) {
+        QObject::connect(wake, &QAbstractItemModel::rowsInserted, &loop, check);
+    }
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, check);
+    poll.start(10);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
 }
 } // namespace
 
@@ -101,12 +116,16 @@ int main(int argc, char** argv)
         return 1;
     }
     QStandardItemModel* files = window.fileListWindow->picViewModel;
+    if (!files) {
+        std::fprintf(stderr, "road_driver: the Files tab has no model\n");
+        return 1;
+    }
     QElapsedTimer road;
     road.start();
     QTest::mouseClick(scan, Qt::LeftButton);
     QTest::mouseClick(window.fileTabBtn, Qt::LeftButton);
-    if (!waitFor([files, pages] { return files && files->rowCount() >= pages; }, 300000)) {
-        std::fprintf(stderr, "road_driver: the Files tab shows %d files\n", files ? files->rowCount() : -1);
+    if (!waitFor([files, pages] { return files->rowCount() >= pages; }, 300000, files)) {
+        std::fprintf(stderr, "road_driver: the Files tab shows %d files\n", files->rowCount());
         return 1;
     }
     window.fileListWindow->repaint();

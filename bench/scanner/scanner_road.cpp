@@ -7,7 +7,8 @@
 //
 // Run it with a HOME of its own: the settings and the device store go there.
 // BATCHES scans run one after another (a feeder batch each), so that the
-// memory of a long run can be told from that of a short one. Prints the pages
+// memory of a long run can be told from that of a short one; 0 runs only
+// what precedes a scan. Prints the pages
 // saved and the time of the scan jobs alone.
 
 #include "helper/deviceinfohelper.h"
@@ -59,7 +60,7 @@ int main(int argc, char** argv)
     QStringList args = app.arguments();
     int batches = 1;
     if (args.size() > 2 && args.at(1) == QLatin1String("-b")) {
-        batches = qMax(1, args.at(2).toInt());
+        batches = qMax(0, args.at(2).toInt());
         args.erase(args.begin() + 1, args.begin() + 3);
     }
     if (args.size() < 5) {
@@ -131,5 +132,5 @@ int main(int argc, char** argv)
     for (const QString& error : errors)
         std::fprintf(stderr, "scan error: %s\n", qPrintable(error));
     std::printf("%d pages, scan job %.2f s\n", pages.load(), seconds);
-    return errors.isEmpty() && pages > 0 ? 0 : 1;
+    return errors.isEmpty() && (batches == 0 || pages > 0) ? 0 : 1;
 }

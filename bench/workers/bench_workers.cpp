@@ -1,33 +1,42 @@
 // Times the thumbnail worker against vipsthumbnail and the PDF merge against
-// img2pdf on the same generated files, one processor each, and prints the
-// ratios with their targets.
+// img2pdf on the same generated files. Every side runs as a whole process of
+// its own (the workers through worker_driver), one processor each, the sides
+// interleaved; prints minimum and median, peak memory and the ratios with
+// their targets.
 
-#include "thread/mergepdfthread.h"
-#include "thread/picthread.h"
+#include "common/benchrun.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
-#include <vector>
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRounds = 5;
 constexpr int kThumbnailFiles = 200;
-constexpr int kMergeFiles = 100;
+constexpr int kMergeSizes[] = {50, 100};
+
+QString driver()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/worker_driver");
+}
+
+// One processor for the outside tools that would take more.
+void oneProcessor()
+{
+    qputenv("VIPS_CONCURRENCY", "1");
+}
 
 // A photograph-like picture: smooth shading with fine grain, so the JPEG
 // holds as much data as a camera picture of that size.
@@ -92,34 +101,10 @@ QStringList makeFiles(const QString& folder, const QString& stem, int count, int
     return files;
 }
 
-double best(const std::function<double()>& run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        times.push_back(run());
-    }
-    return *std::min_element(times.begin(), times.end());
-}
-
-// Milliseconds of one run of an outside tool; negative when it failed.
-double runTool(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer timer;
-    timer.start();
-    process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        return -1;
-    }
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 bool thumbnails(const QString& folder)
 {
-    std::printf("thumbnails: %d JPEGs of 4000 x 3000 into 200 x 200, one processor each\n", kThumbnailFiles);
+    std::printf("thumbnails: %d JPEGs of 4000 x 3000 into 200 x 200, one processor each, %d rounds\n",
+                kThumbnailFiles, kRounds);
     const QStringList files = makeFiles(
         folder, QStringLiteral("photo"), kThumbnailFiles, 4, [](int i) { return photo(4000, 3000, 7 + i); },
         90);
@@ -127,110 +112,91 @@ bool thumbnails(const QString& folder)
         std::printf("  could not write the pictures\n");
         return false;
     }
-
-    bool allRight = true;
-    const double ours = best([&] {
-        PicThread worker;
-        QSemaphore done;
-        QObject::connect(
-            &worker, &PicThread::SignalSetPic, &worker,
-            [&](const QImage& image, int) {
-                if (image.size() != QSize(200, 150)) {
-                    allRight = false;
-                }
-                done.release();
-            },
-            Qt::DirectConnection);
-        worker.start();
-        QElapsedTimer timer;
-        timer.start();
-        worker.SlotAddPic(files, 0, files.size(), files.size());
-        done.acquire(files.size());
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        worker.stop();
-        return ms;
-    });
-    if (!allRight) {
-        std::printf("  PicThread gave thumbnails of the wrong size\n");
+    std::vector<std::function<bench::Sample()>> sides{
+        [&] { return bench::runProcess(driver(), QStringList{QStringLiteral("thumbnails")} + files); }};
+    const bool haveVips = !QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail")).isEmpty();
+    QTemporaryDir out;
+    if (haveVips) {
+        const QStringList arguments =
+            QStringList{QStringLiteral("--size"), QStringLiteral("200x200"), QStringLiteral("-o"),
+                        out.path() + QStringLiteral("/%s.jpg")}
+            << files;
+        sides.push_back(
+            [arguments] { return bench::runProcess(QStringLiteral("vipsthumbnail"), arguments); });
+    }
+    const std::vector<bench::Figures> figures = bench::interleave(kRounds, sides);
+    if (!figures[0].ok) {
+        std::printf("  PicThread gave no or wrong thumbnails\n");
         return false;
     }
-    std::printf("  PicThread      %8.0f ms (%.1f ms a file)\n", ours, ours / files.size());
-
-    if (QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail")).isEmpty()) {
+    bench::printFigures("PicThread (worker_driver)", figures[0]);
+    if (!haveVips) {
         std::printf("  vipsthumbnail not installed (package libvips-tools): no ratio\n");
         return true;
     }
-    QTemporaryDir out;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VIPS_CONCURRENCY"), QStringLiteral("1"));
-    const QStringList arguments = QStringList{QStringLiteral("--size"), QStringLiteral("200x200"),
-                                              QStringLiteral("-o"), out.path() + QStringLiteral("/%s.jpg")}
-                                  << files;
-    const double vips =
-        best([&] { return runTool(QStringLiteral("vipsthumbnail"), arguments, environment); });
-    if (vips <= 0) {
+    if (!figures[1].ok) {
         std::printf("  vipsthumbnail failed\n");
         return false;
     }
-    const double ratio = ours / vips;
-    std::printf("  vipsthumbnail  %8.0f ms\n", vips);
-    std::printf("  ratio PicThread / vipsthumbnail: %.2f (target at most 1.5) %s\n", ratio,
-                ratio <= 1.5 ? "met" : "NOT MET");
+    bench::printFigures("vipsthumbnail", figures[1]);
+    bench::printRatio("PicThread / vipsthumbnail", figures[0], figures[1], 1.5);
     return true;
 }
 
-bool pdfMerge(const QString& folder)
+bool pdfMerge(const QString& folder, int pageCount)
 {
-    std::printf("PDF merge: %d A4 pages of 300 dpi as JPEG into one document\n", kMergeFiles);
+    std::printf("PDF merge: %d A4 pages of 300 dpi as JPEG into one document, whole processes, %d rounds\n",
+                pageCount, kRounds);
+    const QString pages = folder + QStringLiteral("/%1").arg(pageCount);
+    QDir().mkpath(pages);
     const QStringList files = makeFiles(
-        folder, QStringLiteral("page"), kMergeFiles, 5, [](int i) { return documentPage(11 + i); }, 85);
+        pages, QStringLiteral("page"), pageCount, 5, [](int i) { return documentPage(11 + i); }, 85);
     if (files.isEmpty()) {
         std::printf("  could not write the pages\n");
         return false;
     }
-    const QString merged = folder + QStringLiteral("/page000.pdf");
-    bool allRight = true;
-    const double ours = best([&] {
+    qint64 inputBytes = 0;
+    for (const QString& file : files) {
+        inputBytes += QFileInfo(file).size();
+    }
+    const QString merged = pages + QStringLiteral("/page000.pdf");
+    const QString reference = pages + QStringLiteral("/reference.pdf");
+    std::vector<std::function<bench::Sample()>> sides{[&] {
         QFile::remove(merged);
-        MergePDFThread worker(nullptr);
-        worker.setFileList(files);
-        bool over = false;
-        QObject::connect(&worker, &MergePDFThread::signalOver, [&] { over = true; });
-        QElapsedTimer timer;
-        timer.start();
-        worker.startMerge();
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        allRight = allRight && over && QFileInfo::exists(merged);
-        return ms;
-    });
-    if (!allRight) {
+        return bench::runProcess(driver(), QStringList{QStringLiteral("merge")} + files);
+    }};
+    const bool haveImg2pdf = !QStandardPaths::findExecutable(QStringLiteral("img2pdf")).isEmpty();
+    if (haveImg2pdf) {
+        const QStringList arguments = QStringList(files) << QStringLiteral("-o") << reference;
+        sides.push_back([&, arguments] {
+            QFile::remove(reference);
+            return bench::runProcess(QStringLiteral("img2pdf"), arguments);
+        });
+    }
+    const std::vector<bench::Figures> figures = bench::interleave(kRounds, sides);
+    if (!figures[0].ok || !QFileInfo::exists(merged)) {
         std::printf("  the merge did not write its document\n");
         return false;
     }
     const qint64 ourSize = QFileInfo(merged).size();
-    std::printf("  MergePDFThread %8.0f ms, %lld bytes\n", ours, static_cast<long long>(ourSize));
-
-    if (QStandardPaths::findExecutable(QStringLiteral("img2pdf")).isEmpty()) {
+    std::printf("  input %.1f MB of JPEG\n", inputBytes / 1e6);
+    bench::printFigures("MergePDFThread (worker_driver)", figures[0]);
+    if (!haveImg2pdf) {
         std::printf("  img2pdf not installed: no ratio\n");
         return true;
     }
-    const QString reference = folder + QStringLiteral("/reference.pdf");
-    const QStringList arguments = QStringList(files) << QStringLiteral("-o") << reference;
-    const double img2pdf = best([&] {
-        QFile::remove(reference);
-        return runTool(QStringLiteral("img2pdf"), arguments, QProcessEnvironment::systemEnvironment());
-    });
-    if (img2pdf <= 0) {
+    if (!figures[1].ok) {
         std::printf("  img2pdf failed\n");
         return false;
     }
+    bench::printFigures("img2pdf", figures[1]);
     const qint64 referenceSize = QFileInfo(reference).size();
-    const double ratio = ours / img2pdf;
+    bench::printRatio("MergePDFThread / img2pdf", figures[0], figures[1], 0.8);
+    std::printf("  peak memory MergePDFThread / img2pdf: %.2f\n",
+                double(figures[0].peakKb) / double(figures[1].peakKb));
     const double sizeDifference = 100.0 * double(ourSize - referenceSize) / double(referenceSize);
-    std::printf("  img2pdf        %8.0f ms, %lld bytes\n", img2pdf, static_cast<long long>(referenceSize));
-    std::printf("  time ratio MergePDFThread / img2pdf: %.2f (target at most 1.0) %s\n", ratio,
-                ratio <= 1.0 ? "met" : "NOT MET");
-    std::printf("  size difference: %+.2f %% (target within 1 %%) %s\n", sizeDifference,
+    std::printf("  size %lld against %lld bytes: %+.2f %% (target within 1 %%) %s\n",
+                static_cast<long long>(ourSize), static_cast<long long>(referenceSize), sizeDifference,
                 qAbs(sizeDifference) <= 1.0 ? "met" : "NOT MET");
     return true;
 }
@@ -240,18 +206,17 @@ bool pdfMerge(const QString& folder)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // The worker's own diagnostics would drown the figures.
-    qSetMessagePattern(QString());
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    oneProcessor();
     QTemporaryDir folder;
     if (!folder.isValid()) {
         std::printf("no temporary folder\n");
         return 1;
     }
     const QString photos = folder.path() + QStringLiteral("/photos");
-    const QString pages = folder.path() + QStringLiteral("/pages");
     QDir().mkpath(photos);
-    QDir().mkpath(pages);
-    const bool ok = thumbnails(photos) && pdfMerge(pages);
+    bool ok = thumbnails(photos);
+    for (const int pageCount : kMergeSizes) {
+        ok = pdfMerge(folder.path(), pageCount) && ok;
+    }
     return ok ? 0 : 1;
 }

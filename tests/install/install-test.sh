@@ -29,7 +29,7 @@ ok "refuses a relative prefix and an unbuilt program"
 
 # `make bench` builds its drivers into the same folder; only the program is installed.
 mkdir "$work/benchbin"
-for f in FendoApp libBravikSDK.so road_driver scanner_road startup_timer braviksdk_scan bench_codecs tst_x; do
+for f in FendoApp libBravikSDK.so road_driver scanner_road worker_driver startup_timer braviksdk_scan bench_codecs tst_x; do
   printf '#!/bin/sh\n' >"$work/benchbin/$f" && chmod +x "$work/benchbin/$f"
 done
 "$src/scripts/install-program" "$work/benchbin" "$work/benchprefix" >/dev/null
@@ -57,7 +57,7 @@ for f in libBravikSDK.so libImvara.so appInfo.ini translations/paginorts_zh_CN.q
 done
 for f in "$prefix"/lib/paginor/*; do
   case "$(basename "$f")" in
-    tst_*|bench_*|road_driver|scanner_road|startup_*|braviksdk_scan) fail "$(basename "$f") was installed" ;;
+    tst_*|bench_*|road_driver|scanner_road|worker_driver|startup_*|braviksdk_scan) fail "$(basename "$f") was installed" ;;
   esac
 done
 # Every library the program links comes from the system or its own folder.
