@@ -132,7 +132,7 @@ bool PageBuffer::reserve(size_t pageBytes, size_t chunkBytes)
         if (!m_pData) {
             return false;
         }
-        std::memset(m_pData, 0xFF, pageBytes);
+        // Not filled: the lines the data reaches are written, whitenRest() whitens the others.
     }
     if (static_cast<SANE_Int>(chunkBytes) != m_nChunkBytes) {
         std::free(m_pChunk);

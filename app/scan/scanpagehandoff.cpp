@@ -48,7 +48,9 @@ std::unique_ptr<ScanPageHandOff::Page> ScanPageHandOff::makePage()
             target->failure = message;
         }
     };
-    page->pipeline = std::make_unique<ScanPagePipeline>(m_lib, m_bLibraryLoaded, std::move(listener));
+    // Only one page at a time is in the pipeline, so its pixels always find the store free.
+    page->pipeline =
+        std::make_unique<ScanPagePipeline>(m_lib, m_bLibraryLoaded, std::move(listener), &m_pixelStore);
     return page;
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // The pages of one scan on their way into the image pipeline, which runs on
 // a thread of the scan's own while the scanner feeds the next sheet. A
@@ -68,6 +69,9 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::unique_ptr<Page> m_page; // handed over, not yet done
+    // The pixels of the page in the pipeline, when it is saved as scanned;
+    // one buffer for all pages of the batch.
+    std::vector<unsigned char> m_pixelStore;
     bool m_stop = false;
     bool m_threadFailed = false;
     std::thread m_thread;

@@ -42,9 +42,10 @@ const unsigned char* ScanPagePipeline::AreaImage::rgbPixels()
     return pixels;
 }
 
-ScanPagePipeline::ScanPagePipeline(ImvaraHelper& lib, bool libraryLoaded, Listener listener)
+ScanPagePipeline::ScanPagePipeline(ImvaraHelper& lib, bool libraryLoaded, Listener listener,
+                                   std::vector<unsigned char>* pixelStore)
     : m_lib(lib), m_libraryReady(libraryLoaded && ScanImageSteps::isUsable(lib)),
-      m_listener(std::move(listener))
+      m_listener(std::move(listener)), m_pixels(pixelStore ? pixelStore : &m_ownPixels)
 {
 }
 
@@ -83,7 +84,7 @@ bool ScanPagePipeline::take(const unsigned char* data, int nSize, int w, int h, 
     m_bytesPerPixel = nBpp;
     m_dpi = nDPI;
     preparePage();
-    if (m_libraryReady) {
+    if (m_libraryReady && needsLibrarySteps()) {
         if (m_lib.mcvInit) {
             m_lib.mcvInit();
         }
@@ -100,7 +101,7 @@ bool ScanPagePipeline::take(const unsigned char* data, int nSize, int w, int h, 
         return true;
     }
     try {
-        m_pixels.assign(data, data + qint64(w) * h * nBpp);
+        m_pixels->assign(data, data + qint64(w) * h * nBpp);
     } catch (const std::bad_alloc&) {
         fail(QCoreApplication::translate("GetScannerInfoThread",
                                          "The scanned page could not be processed: not enough memory."));
@@ -111,10 +112,24 @@ bool ScanPagePipeline::take(const unsigned char* data, int nSize, int w, int h, 
 
 int ScanPagePipeline::process()
 {
-    if (!m_pageImage && m_pixels.empty()) {
+    if (!m_pageImage && m_pixels->empty()) {
         return 0;
     }
-    return m_libraryReady ? processWithLibrary() : processWithoutLibrary();
+    return m_pageImage ? processWithLibrary() : processWithoutLibrary();
+}
+
+// A whole page without line art, halftone or watermark goes to its file as
+// scanned: the library would only copy it, turn it to blue-green-red and
+// back. BMP and TIFF files are written by the library.
+bool ScanPagePipeline::needsLibrarySteps() const
+{
+    const QString& format = m_page.format;
+    if (m_page.isCut != 0 || (format != QLatin1String("jpg") && format != QLatin1String("png") &&
+                              format != QLatin1String("pdf") && format != QLatin1String("ofd"))) {
+        return true;
+    }
+    const ScanImageSettings::Area area = ScanImageSettings::readArea(m_config);
+    return area.lineart || area.halftone || area.waterMark;
 }
 
 void ScanPagePipeline::preparePage()
@@ -191,15 +206,19 @@ int ScanPagePipeline::processWithLibrary()
 
 int ScanPagePipeline::processWithoutLibrary()
 {
-    qCWarning(lcPipeline) << "the image library is not available: the page is saved whole, as scanned";
+    if (!m_libraryReady) {
+        qCWarning(lcPipeline) << "the image library is not available: the page is saved whole, as scanned";
+    }
     AreaImage area;
-    area.pixels = m_pixels.data();
+    area.pixels = m_pixels->data();
     area.width = m_width;
     area.height = m_height;
     area.channels = m_bytesPerPixel;
     area.rgb = true;
     const int result = finishArea(0, area);
-    m_pixels = std::vector<unsigned char>();
+    // A store of the batch keeps its memory for the next page.
+    m_pixels->clear();
+    m_ownPixels = std::vector<unsigned char>();
     return result;
 }
 

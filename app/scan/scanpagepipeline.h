@@ -21,7 +21,11 @@ public:
         std::function<void(const QString&)> failed; // a text for the user: what was not saved and why
     };
 
-    ScanPagePipeline(ImvaraHelper& lib, bool libraryLoaded, Listener listener);
+    // pixelStore, when given, holds the pixels of a page saved without the
+    // library's steps; it outlives the pipeline, so that the pages of a batch
+    // reuse one buffer instead of each touching fresh memory.
+    ScanPagePipeline(ImvaraHelper& lib, bool libraryLoaded, Listener listener,
+                     std::vector<unsigned char>* pixelStore = nullptr);
     ~ScanPagePipeline();
     ScanPagePipeline(const ScanPagePipeline&) = delete;
     ScanPagePipeline& operator=(const ScanPagePipeline&) = delete;
@@ -63,6 +67,7 @@ private:
     };
 
     void preparePage();
+    bool needsLibrarySteps() const;
     int processWithLibrary();
     int processWithoutLibrary();
     int finishArea(int index, AreaImage& area);
@@ -90,9 +95,11 @@ private:
     QString m_nameFolder;
     int m_dpi = 0;
 
-    // The page taken: the library's copy, or a copy of our own without the library.
+    // The page taken: the library's copy, or a copy of our own when no step
+    // of the library is wanted (or there is no library), in m_pixels.
     MImage* m_pageImage = nullptr;
-    std::vector<unsigned char> m_pixels;
+    std::vector<unsigned char> m_ownPixels;
+    std::vector<unsigned char>* m_pixels;
     int m_width = 0;
     int m_height = 0;
     int m_bytesPerPixel = 0;
