@@ -169,7 +169,7 @@ int main(int argc, char** argv)
     std::printf("  (against img2pdf as whole processes: bench_workers)\n");
 
     const QByteArray page8 = pages8.front();
-    const auto ours = [&] {
+    const std::function<bench::Sample()> decode = [&] {
         return bench::runHere([&] {
             unsigned char* pixels = nullptr;
             JPEGInfo_Fendo out;
@@ -181,8 +181,9 @@ int main(int argc, char** argv)
         });
     };
     const std::vector<bench::Figures> figures = bench::interleave(
-        kDecodeRuns, {ours, [&] { return bench::runHere([&] { return libjpegDecode(page8, JDCT_ISLOW); }); },
-                      [&] { return bench::runHere([&] { return libjpegDecode(page8, JDCT_FLOAT); }); }});
+        kDecodeRuns,
+        {decode, [&] { return bench::runHere([&] { return libjpegDecode(page8, JDCT_ISLOW); }); },
+         [&] { return bench::runHere([&] { return libjpegDecode(page8, JDCT_FLOAT); }); }});
     std::printf("\ndecoding one page (%lld bytes), in this process, %d rounds interleaved\n",
                 static_cast<long long>(QFileInfo(pages.front()).size()), kDecodeRuns);
     bench::printFigures("readBufFromJpeg", figures[0]);
