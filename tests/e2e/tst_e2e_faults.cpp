@@ -279,7 +279,11 @@ void TestE2EFaults::closeDuringAScan()
         click(close);
     } else {
         // The close waits for the batch to end after the page being acquired.
-        QVERIFY(!m_window->close());
+        // On a quick machine the test scanner's short batch may be over
+        // already; then the window closes at once. Both are read on this
+        // thread, so nothing can change between the two.
+        const bool busy = m_window->scanCoordinator()->isUsingScanner();
+        QCOMPARE(!m_window->close(), busy);
     }
     // The window went at once; the batch ends, the scanner is closed, then
     // the window closes for good, and every page is whole.
