@@ -8,6 +8,7 @@
 #include "../workers/documentfixtures.h"
 #include "testwait.h"
 
+#include "eachlook.h"
 #include <lapplication.h>
 #include <ldialog.h>
 #include <lguiapplicationhelper.h>
@@ -456,19 +457,11 @@ void TestMergeCoordinator::selectionOverTheLimitIsAskedAbout()
                  QStringLiteral("Only the first 200 of %1 selected files will be combined.").arg(selected));
         QCOMPARE(buttonTexts(question), (QStringList{"Cancel", "Combine"}));
         // How the question looks in each theme and size.
-        for (const bool dark : {false, true}) {
-            for (const bool compact : {false, true}) {
-                LGuiApplicationHelper::instance()->setThemeType(dark ? LGuiApplicationHelper::DarkType
-                                                                     : LGuiApplicationHelper::LightType);
-                LGuiApplicationHelper::instance()->setSizeMode(compact ? LGuiApplicationHelper::CompactMode
-                                                                       : LGuiApplicationHelper::NormalMode);
-                saveShot(question, QStringLiteral("limit-%1-%2-%3")
-                                       .arg(ofd ? "ofd" : "pdf", dark ? "dark" : "light",
-                                            compact ? "compact" : "normal"));
-            }
-        }
-        LGuiApplicationHelper::instance()->setThemeType(LGuiApplicationHelper::LightType);
-        LGuiApplicationHelper::instance()->setSizeMode(LGuiApplicationHelper::NormalMode);
+        paginortest::inEachLook([&](bool dark, bool compact) {
+            saveShot(question,
+                     QStringLiteral("limit-%1-%2-%3")
+                         .arg(ofd ? "ofd" : "pdf", dark ? "dark" : "light", compact ? "compact" : "normal"));
+        });
         question->getButton(answer)->click();
         QTRY_VERIFY_WITH_TIMEOUT(question.isNull(), PAGINOR_GUARD_MS);
     }

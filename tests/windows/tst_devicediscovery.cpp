@@ -9,6 +9,7 @@
 #include "windows/zvr/devicestorewriter.h"
 #include "windows/zvr/mainwindow_zvr.h"
 
+#include "eachlook.h"
 #include <lbuttonboxbutton.h>
 #include <lguiapplicationhelper.h>
 #include <liconbutton.h>
@@ -188,18 +189,11 @@ void TestDeviceDiscovery::endToEnd()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), PAGINOR_GUARD_MS));
     m_window->slotShowBubblelTip(true, 3);
     m_window->slotToolTip(0, "Scan finished, please view files in the \"Files\" tab", false);
-    for (const bool dark : {false, true}) {
-        for (const bool compact : {false, true}) {
-            LGuiApplicationHelper::instance()->setThemeType(dark ? LGuiApplicationHelper::DarkType
-                                                                 : LGuiApplicationHelper::LightType);
-            LGuiApplicationHelper::instance()->setSizeMode(compact ? LGuiApplicationHelper::CompactMode
-                                                                   : LGuiApplicationHelper::NormalMode);
-            saveScreenshot(m_window.get(), QStringLiteral("devicelist-%1-%2")
-                                               .arg(dark ? "dark" : "light", compact ? "compact" : "normal"));
-        }
-    }
-    LGuiApplicationHelper::instance()->setThemeType(LGuiApplicationHelper::LightType);
-    LGuiApplicationHelper::instance()->setSizeMode(LGuiApplicationHelper::NormalMode);
+    paginortest::inEachLook([&](bool dark, bool compact) {
+        saveScreenshot(
+            m_window.get(),
+            QStringLiteral("devicelist-%1-%2").arg(dark ? "dark" : "light", compact ? "compact" : "normal"));
+    });
     page->slotShowPage(DeviceManagerForm_ZVR::DetectingPage);
     saveScreenshot(m_window.get(), "devicelist-detecting");
     m_window->fileTabBtn->click();

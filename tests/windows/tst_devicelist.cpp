@@ -5,6 +5,7 @@
 #include "helper/inisettings.h"
 #include "windows/zvr/devicemanagerform_zvr.h"
 
+#include "eachlook.h"
 #include <lguiapplicationhelper.h>
 #include <liconbutton.h>
 #include <llabel.h>
@@ -331,18 +332,11 @@ void TestDeviceList::recentIsTheOpenedOfOneModel()
     QCOMPARE(rows.at(1).last(), QString("Status: Idle (Recent)"));
     page.resize(900, 500);
     page.show();
-    for (const bool dark : {false, true}) {
-        for (const bool compact : {false, true}) {
-            LGuiApplicationHelper::instance()->setThemeType(dark ? LGuiApplicationHelper::DarkType
-                                                                 : LGuiApplicationHelper::LightType);
-            LGuiApplicationHelper::instance()->setSizeMode(compact ? LGuiApplicationHelper::CompactMode
-                                                                   : LGuiApplicationHelper::NormalMode);
-            saveScreenshot(&page, QStringLiteral("recent-one-of-a-model%1%2")
-                                      .arg(dark ? "-dark" : "")
-                                      .arg(compact ? "-compact" : ""));
-        }
-    }
-    LGuiApplicationHelper::instance()->setThemeType(LGuiApplicationHelper::LightType);
+    paginortest::inEachLook([&](bool dark, bool compact) {
+        saveScreenshot(&page, QStringLiteral("recent-one-of-a-model%1%2")
+                                  .arg(dark ? "-dark" : "")
+                                  .arg(compact ? "-compact" : ""));
+    });
 }
 
 void TestDeviceList::heldClickOpensItsDevice()

@@ -8,6 +8,7 @@
 #include "windows/zvr/mainwindow_zvr.h"
 #include "windows/zvr/scancoordinator.h"
 
+#include "eachlook.h"
 #include <lapplication.h>
 #include <ldialog.h>
 #include <lguiapplicationhelper.h>
@@ -220,19 +221,11 @@ void TestSlowDevice::closeDuringAFeederBatch()
     QCOMPARE(
         m_window->endingNotice()->message(),
         QString("The page being scanned is saved, then Paginor closes. Please start it again in a moment."));
-    for (const bool dark : {false, true}) {
-        for (const bool compact : {false, true}) {
-            LGuiApplicationHelper::instance()->setThemeType(dark ? LGuiApplicationHelper::DarkType
-                                                                 : LGuiApplicationHelper::LightType);
-            LGuiApplicationHelper::instance()->setSizeMode(compact ? LGuiApplicationHelper::CompactMode
-                                                                   : LGuiApplicationHelper::NormalMode);
-            saveScreenshot(
-                m_window->endingNotice(),
-                QStringLiteral("ending-notice%1%2").arg(dark ? "-dark" : "", compact ? "-compact" : ""));
-        }
-    }
-    LGuiApplicationHelper::instance()->setThemeType(LGuiApplicationHelper::LightType);
-    LGuiApplicationHelper::instance()->setSizeMode(LGuiApplicationHelper::NormalMode);
+    paginortest::inEachLook([&](bool dark, bool compact) {
+        saveScreenshot(
+            m_window->endingNotice(),
+            QStringLiteral("ending-notice%1%2").arg(dark ? "-dark" : "", compact ? "-compact" : ""));
+    });
     // The second start ends at once; it may have done so already.
     QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(PAGINOR_GUARD_MS));
 
