@@ -201,13 +201,24 @@ int hpdfoperation::jpeg2pdf(const char* jpeg_file_name, const char* pdf_file_nam
         qWarning("ERROR: cannot read %s: %s", jpeg_file_name, qUtf8Printable(file.errorString()));
         return discardAfterError();
     }
-    const QByteArray jpeg = file.readAll();
+    return jpegData2pdf(file.readAll(), jpeg_file_name, pdf_file_name, PAGE_SIZE_TYPE, multipage_saveFlag);
+}
+
+int hpdfoperation::jpegData2pdf(const QByteArray& jpeg, const char* name, const char* pdf_file_name,
+                                HPDF_PageSizes PAGE_SIZE_TYPE, bool multipage_saveFlag)
+{
+    if (!name || !pdf_file_name || PAGE_SIZE_TYPE == HPDF_PAGE_SIZE_EOF) {
+        return -4;
+    }
+    if (!openDocument()) {
+        return -6;
+    }
     // The PDF library takes a file that is no JPEG, or a JPEG without a frame, for an empty image
     // without reporting an error, and copies a JPEG whose data is cut short or whose frame no reader
     // takes as if it were whole, leaving a page that viewers cannot show. Neither adds a page.
     const JpegHeader header = JpegHeader::fromJpegData(jpeg);
     if (!header.isImage) {
-        qWarning("%s is not a JPEG image", jpeg_file_name);
+        qWarning("%s is not a JPEG image", name);
         return skipPage(pdf_file_name, multipage_saveFlag);
     }
     HPDF_Image image = HPDF_LoadJpegImageFromMem(pdf, reinterpret_cast<const HPDF_BYTE*>(jpeg.constData()),
@@ -234,6 +245,17 @@ int hpdfoperation::jpeg2pdf(const char* jpeg_file_name, const char* pdf_file_nam
         }
     }
     return 0;
+}
+
+int hpdfoperation::savePDF(const char* pdf_file_name)
+{
+    if (!pdf_file_name || !pdf || pageCount == 0) {
+        deletePDF();
+        return -4;
+    }
+    const bool saved = saveDocument(pdf_file_name);
+    deletePDF();
+    return saved ? 0 : kNotWritten;
 }
 
 int hpdfoperation::rgb2pdf(const unsigned char* srcData, int srcDataWidth, int srcDataHeight,

@@ -2,6 +2,8 @@
 
 #include <hpdf.h>
 
+class QByteArray;
+
 // Builds a PDF document of one image per page across calls: every call adds a page, and the call with
 // the save flag writes the document and ends it. One instance serves one thread at a time; errors of
 // the PDF library are caught per call and per instance.
@@ -26,6 +28,9 @@ public:
     //       folder that refuses the file): the open document is discarded.
     int jpeg2pdf(const char* jpeg_file_name, const char* pdf_file_name, HPDF_PageSizes PAGE_SIZE_TYPE,
                  bool multipage, bool multipage_saveFlag);
+    // As jpeg2pdf, on a JPEG file's bytes already read (name only labels the messages).
+    int jpegData2pdf(const QByteArray& jpeg, const char* name, const char* pdf_file_name,
+                     HPDF_PageSizes PAGE_SIZE_TYPE, bool multipage_saveFlag);
 
     // Adds raw 8-bit pixels (colorType 0: RGB, otherwise grey; at least 10 x 10) as a page compressed
     // without loss (Flate), of the image's physical size at xDpi by yDpi dots per inch, or at the
@@ -34,6 +39,10 @@ public:
                 int colorType, bool multipage, bool multipage_saveFlag, int xDpi = 0, int yDpi = 0);
 
     static constexpr int kNotWritten = -14;
+
+    // Writes the open document and ends it: 0, -4 when it has no page (nothing is written),
+    // kNotWritten when the write failed.
+    int savePDF(const char* pdf_file_name);
 
     // Discards the open document unsaved; returns 0.
     int deletePDF();

@@ -99,7 +99,7 @@ struct MergePDFThread::Page
     int index = -1;
     QString path;
     bool isJpeg = false;
-    QByteArray jpegPath;
+    QByteArray jpeg;
     std::vector<unsigned char> pixels;
     int width = 0;
     int height = 0;
@@ -113,6 +113,8 @@ MergePDFThread::MergePDFThread(QObject* parent) : QObject(parent)
 {
     imageHelperLoaded = imageHelper.loadImage() == 0;
 }
+
+MergePDFThread::~MergePDFThread() = default;
 
 void MergePDFThread::setFileList(QStringList list)
 {
@@ -170,13 +172,7 @@ void MergePDFThread::startMerge()
         emit signalHaveErrorPic(QStringList(), QStringList());
         return;
     }
-    const QTemporaryDir copyFolder;
-    if (!copyFolder.isValid()) {
-        qWarning() << "no private folder for re-encoded copies:" << copyFolder.errorString();
-    }
-    const QMap<int, QString> copies =
-        copyFolder.isValid() ? checkPicCanIntoPDF(copyFolder.path()) : QMap<int, QString>();
-    if (!mergePages(copies, output)) {
+    if (!mergePages(output)) {
         return;
     }
     // The last chance to stop: once published, the document stays.
@@ -253,33 +249,6 @@ void MergePDFThread::checkPicFileSize(QStringList& damaged, QStringList& tooSmal
     }
 }
 
-QMap<int, QString> MergePDFThread::checkPicCanIntoPDF(const QString& copyFolder)
-{
-    QMap<int, QString> copies;
-    const QByteArray scratchTarget = QFile::encodeName(copyFolder + QStringLiteral("/scratch.pdf"));
-    for (int i = 0; i < fileList.size(); ++i) {
-        const QString& path = fileList.at(i);
-        if (suffixOf(path) != QLatin1String("jpg") || !QFileInfo::exists(path)) {
-            continue;
-        }
-        // A scratch document per file, never saved: it only asks the writer whether it takes the file.
-        hpdfoperation scratch;
-        const int result = scratch.jpeg2pdf(QFile::encodeName(path).constData(), scratchTarget.constData(),
-                                            HPDF_PAGE_SIZE_A4, true, false);
-        scratch.deletePDF();
-        if (result == 0) {
-            continue;
-        }
-        const QString copyPath = copyFolder + QStringLiteral("/%1.jpg").arg(i);
-        if (reencodeJpeg(path, copyPath)) {
-            copies.insert(i, copyPath);
-        } else {
-            qWarning() << "no readable pixels in" << path << "; it goes to the writer as it is";
-        }
-    }
-    return copies;
-}
-
 bool MergePDFThread::reencodeJpeg(const QString& path, const QString& copyPath)
 {
     const QByteArray source = QFile::encodeName(path);
@@ -308,18 +277,24 @@ bool MergePDFThread::reencodeJpeg(const QString& path, const QString& copyPath)
     return written;
 }
 
-bool MergePDFThread::preparePage(int index, const QString& source, Page& page)
+bool MergePDFThread::preparePage(int index, Page& page)
 {
     page = Page();
     page.index = index;
     page.path = fileList.at(index);
+    const QString& source = page.path;
     if (!QFileInfo::exists(source)) {
         return false;
     }
     const QString suffix = suffixOf(page.path);
     if (suffix == QLatin1String("jpg")) {
+        // Its bytes become the page as they are: read once, never decoded.
+        QFile file(source);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return false;
+        }
         page.isJpeg = true;
-        page.jpegPath = QFile::encodeName(source);
+        page.jpeg = file.readAll();
         return true;
     }
     if (suffix == QLatin1String("png")) {
@@ -361,45 +336,50 @@ bool MergePDFThread::preparePage(int index, const QString& source, Page& page)
     return false;
 }
 
-int MergePDFThread::addPage(hpdfoperation& writer, const Page& page, const QByteArray& target, bool save)
+int MergePDFThread::addPage(hpdfoperation& writer, const Page& page, const QByteArray& target)
 {
-    if (page.isJpeg) {
-        return writer.jpeg2pdf(page.jpegPath.constData(), target.constData(), HPDF_PAGE_SIZE_A4, true, save);
+    if (!page.isJpeg) {
+        return writer.rgb2pdf(page.pixels.data(), page.width, page.height, target.constData(), page.colorType,
+                              true, false, page.xDpi, page.yDpi);
     }
-    return writer.rgb2pdf(page.pixels.data(), page.width, page.height, target.constData(), page.colorType,
-                          true, save, page.xDpi, page.yDpi);
+    const QByteArray name = QFile::encodeName(page.path);
+    const int result =
+        writer.jpegData2pdf(page.jpeg, name.constData(), target.constData(), HPDF_PAGE_SIZE_A4, false);
+    if (result != -2) {
+        return result;
+    }
+    // A JPEG the writer refuses becomes a page through a re-encoded copy, made in a private folder
+    // the first time one is needed; the user's file stays as it is.
+    if (!copyFolder) {
+        copyFolder = std::make_unique<QTemporaryDir>();
+    }
+    if (!copyFolder->isValid()) {
+        qWarning() << "no private folder for re-encoded copies:" << copyFolder->errorString();
+        return result;
+    }
+    const QString copyPath = copyFolder->filePath(QStringLiteral("%1.jpg").arg(page.index));
+    if (!reencodeJpeg(page.path, copyPath)) {
+        qWarning() << "no readable pixels in" << page.path;
+        return result;
+    }
+    return writer.jpeg2pdf(QFile::encodeName(copyPath).constData(), target.constData(), HPDF_PAGE_SIZE_A4,
+                           true, false);
 }
 
-bool MergePDFThread::mergePages(const QMap<int, QString>& copies, MergeOutput& output)
+bool MergePDFThread::mergePages(MergeOutput& output)
 {
     const QByteArray target = QFile::encodeName(output.temporaryPath());
     hpdfoperation writer;
-    // Each page is added once the next one is ready, so the last page that
-    // really goes in carries the save request, also when later inputs drop out.
-    Page pending;
-    bool hasPending = false;
+    copyFolder.reset();
+    int added = 0;
     QStringList skipped;
-    auto commit = [&](bool save) {
-        const int result = addPage(writer, pending, target, save);
-        qDebug() << "合并PDF函数返回结果：" << result;
-        if (result != 0) {
-            writer.deletePDF();
-            // The last input went in whole when only the write of the document failed:
-            // no input is to blame then.
-            const QStringList damaged =
-                result == hpdfoperation::kNotWritten ? QStringList() : QStringList{pending.path};
-            emit signalHaveErrorPic(damaged, QStringList());
-            return false;
-        }
-        emit signalSingleFileMergeOver(pending.path, pending.index);
-        return true;
-    };
     auto stopped = [&]() {
         if (!stopRequested()) {
             return false;
         }
         qDebug() << "the merge was stopped; the pages so far are dropped";
         writer.deletePDF();
+        copyFolder.reset();
         emit signalHaveErrorPic(QStringList(), QStringList());
         return true;
     };
@@ -408,21 +388,36 @@ bool MergePDFThread::mergePages(const QMap<int, QString>& copies, MergeOutput& o
             return false;
         }
         Page page;
-        if (!preparePage(i, copies.value(i, fileList.at(i)), page)) {
+        if (!preparePage(i, page)) {
             qWarning() << "no page for" << fileList.at(i);
             skipped << fileList.at(i);
             continue;
         }
-        if (hasPending && !commit(false)) {
+        const int result = addPage(writer, page, target);
+        qDebug() << "合并PDF函数返回结果：" << result;
+        if (result != 0) {
+            writer.deletePDF();
+            copyFolder.reset();
+            emit signalHaveErrorPic(QStringList{page.path}, QStringList());
             return false;
         }
-        pending = std::move(page);
-        hasPending = true;
+        ++added;
+        emit signalSingleFileMergeOver(page.path, page.index);
     }
-    if (!hasPending) {
+    copyFolder.reset();
+    if (added == 0) {
         // Every input vanished or stopped decoding since the checks: there is no document to write.
         emit signalHaveErrorPic(skipped, QStringList());
         return false;
     }
-    return !stopped() && commit(true);
+    if (stopped()) {
+        return false;
+    }
+    // The pages written so far are saved also when later inputs dropped out. A failed write
+    // blames no input: every page went in whole.
+    if (writer.savePDF(target.constData()) != 0) {
+        emit signalHaveErrorPic(QStringList(), QStringList());
+        return false;
+    }
+    return true;
 }

@@ -2,12 +2,14 @@
 
 #include "imvarahelper/imvarahelper.h"
 
-#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class MergeOutput;
+class QTemporaryDir;
 class hpdfoperation;
 struct MImage;
 
@@ -24,6 +26,7 @@ class MergePDFThread : public QObject
 
 public:
     explicit MergePDFThread(QObject* parent = nullptr);
+    ~MergePDFThread() override;
 
     void setFileList(QStringList list);
 
@@ -45,15 +48,12 @@ private:
     // Adds the inputs smaller than 10 x 10 pixels to tooSmall and the ones
     // that do not load to damaged, the last input first.
     void checkPicFileSize(QStringList& damaged, QStringList& tooSmall);
-    // For each JPEG input the PDF writer refuses, the path of a re-encoded
-    // copy in copyFolder, by input index.
-    QMap<int, QString> checkPicCanIntoPDF(const QString& copyFolder);
     bool reencodeJpeg(const QString& path, const QString& copyPath);
     // Writes the pages into output's temporary file; false (after telling the
     // main window which file broke it) when a page failed.
-    bool mergePages(const QMap<int, QString>& copies, MergeOutput& output);
-    bool preparePage(int index, const QString& source, Page& page);
-    int addPage(hpdfoperation& writer, const Page& page, const QByteArray& target, bool save);
+    bool mergePages(MergeOutput& output);
+    bool preparePage(int index, Page& page);
+    int addPage(hpdfoperation& writer, const Page& page, const QByteArray& target);
 
     bool imageLibraryReady() const;
     MImage* loadWithImageLibrary(const QString& path);
@@ -62,4 +62,5 @@ private:
     QStringList fileList;
     ImvaraHelper imageHelper;
     bool imageHelperLoaded = false;
+    std::unique_ptr<QTemporaryDir> copyFolder;
 };

@@ -22,7 +22,9 @@
 #include <functional>
 #include <memory>
 
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace DocumentFixtures;
 
@@ -59,6 +61,42 @@ runMerge(const QStringList& files,
     });
     worker.startMerge();
     return result;
+}
+
+// How often each file was opened while work ran, as the kernel saw it.
+QMap<QString, int> opensDuring(const QStringList& files, const std::function<void()>& work)
+{
+    QMap<QString, int> opens;
+    const int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watcher < 0) {
+        return opens;
+    }
+    QMap<int, QString> watches;
+    for (const QString& file : files) {
+        // With the closes in between, no two events in a row are alike, which the kernel would merge into
+        // one.
+        watches.insert(
+            inotify_add_watch(watcher, QFile::encodeName(file).constData(), IN_OPEN | IN_CLOSE_NOWRITE),
+            file);
+        opens.insert(file, 0);
+    }
+    work();
+    alignas(inotify_event) char buffer[16384];
+    for (;;) {
+        const ssize_t length = read(watcher, buffer, sizeof buffer);
+        if (length <= 0) {
+            break;
+        }
+        for (ssize_t at = 0; at < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->mask & IN_OPEN) {
+                ++opens[watches.value(event->wd)];
+            }
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watcher);
+    return opens;
 }
 
 QMap<QString, QByteArray> snapshot(const QString& folder)
@@ -488,9 +526,21 @@ private slots:
         thread.quit();
         thread.wait();
         QVERIFY(named.isEmpty());
-        // Pages go in one behind the file in hand: the stop is seen before the next one.
+        // The stop is seen before the next page goes in.
         QVERIFY2(progress.size() <= stopAfter + 1, qPrintable(QString::number(progress.size())));
         QCOMPARE(allEntries(dir->path()), before);
+    }
+
+    void eachJpegIsReadForItsHeaderAndOnceForItsPage()
+    {
+        QVERIFY(write(path("a.jpg"), solid(40, 30, Qt::red)));
+        QVERIFY(write(path("b.jpg"), solid(30, 40, Qt::green)));
+        const QStringList files{path("a.jpg"), path("b.jpg")};
+        MergeResult result;
+        const QMap<QString, int> opens = opensDuring(files, [&] { result = runMerge(files); });
+        QVERIFY(result.over);
+        QCOMPARE(pdfPageColours(path("a.pdf")).size(), 2);
+        QCOMPARE(opens, (QMap<QString, int>{{files.at(0), 2}, {files.at(1), 2}}));
     }
 
     void emptyListEndsAtOnce()
