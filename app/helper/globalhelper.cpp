@@ -1,6 +1,7 @@
 #include "globalhelper.h"
 
 #include "helper/inisettings.h"
+#include "helper/lazymodule.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -11,7 +12,6 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QPixmap>
-#include <QSound>
 #include <QStandardPaths>
 
 #include <lguiapplicationhelper.h>
@@ -111,7 +111,11 @@ void GlobalHelper::playSound(const QString& soundPath)
 {
     Q_UNUSED(soundPath)
     if (isFinishSoundEnabled()) {
-        QSound::play(kFinishSound);
+        static LazyModule sound("paginor_sound");
+        using Play = void (*)(const QString*);
+        if (const Play play = sound.entry<Play>("paginorPlaySound")) {
+            play(&kFinishSound);
+        }
     }
 }
 

@@ -1,18 +1,17 @@
 #include "thread/thumbnailrenderer.h"
 
-#include "PDF/pdfutils.h"
+#include "PDF/pdffirstpage.h"
 
 QImage ThumbnailRenderer::render(const QString& path, bool* hasResult)
 {
     *hasResult = true;
     if (path.endsWith(QLatin1String(".pdf"), Qt::CaseSensitive)) {
-        PdfUtils pdf(path);
-        if (pdf.getNumPages() <= 0) {
+        QImage page;
+        // Rendered at the size the thumbnail needs, whatever the page box claims.
+        if (!PdfFirstPage::render(path, kSide, &page)) {
             *hasResult = false;
             return QImage();
         }
-        // Rendered at the size the thumbnail needs, whatever the page box claims.
-        const QImage page = pdf.getPdfImageFitting(0, kSide);
         if (page.isNull()) {
             return page;
         }

@@ -108,6 +108,24 @@ private slots:
         QCOMPARE(GlobalHelper::isFinishSoundEnabled(), sound);
     }
 
+    // The sound output is a library of its own, loaded with the first sound played.
+    void finishSoundLoadsItsLibraryWhenPlayed()
+    {
+        const auto loaded = [] {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libpaginor_sound.so");
+        };
+        QVERIFY(!loaded());
+        GlobalHelper::writeSettingValue(QStringLiteral("set"), QStringLiteral("finishbeep"),
+                                        QStringLiteral("1"));
+        GlobalHelper::playSound(QString());
+        QVERIFY(!loaded());
+        GlobalHelper::writeSettingValue(QStringLiteral("set"), QStringLiteral("finishbeep"),
+                                        QStringLiteral("0"));
+        GlobalHelper::playSound(QString());
+        QVERIFY(loaded());
+    }
+
     void version_data()
     {
         QTest::addColumn<QString>("content"); // "<none>": no appInfo.ini

@@ -3,6 +3,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
@@ -108,6 +109,27 @@ private slots:
         QCOMPARE(QDir(scans).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expected);
         QCOMPARE(tmp.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
                  (QStringList{"paginor-scan-kept", "paginor-test-Ab12Cd"}));
+    }
+
+    // What serves only later stays out of the process until then: the window
+    // paints without the libraries of the sound output and the PDF renderer.
+    void laterPartsAreNotLoadedAtStart()
+    {
+        const QString program = binDir() + QStringLiteral("/FendoApp");
+        QProcess app;
+        app.start(program, QStringList());
+        QVERIFY(app.waitForStarted(PAGINOR_GUARD_MS));
+        QByteArray log;
+        const bool painted = waitForOutput(app, log, "first paint", 60000);
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(app.processId()));
+        const QByteArray mapped = maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+        app.kill();
+        app.waitForFinished();
+        QVERIFY2(painted, log.constData());
+        QVERIFY(mapped.contains("FendoApp"));
+        for (const char* library : {"libQt5Multimedia", "libpulse", "libpoppler"}) {
+            QVERIFY2(!mapped.contains(library), library);
+        }
     }
 
     void translationByLocaleName_data()
