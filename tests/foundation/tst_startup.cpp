@@ -132,6 +132,23 @@ private slots:
         }
     }
 
+    // Nor does the program name their libraries among those the system loads with it.
+    void laterPartsAreNotLinked()
+    {
+        QProcess readelf;
+        readelf.start(QStringLiteral("readelf"),
+                      {QStringLiteral("-d"), binDir() + QStringLiteral("/FendoApp")});
+        if (!readelf.waitForStarted()) {
+            QSKIP("readelf is not installed");
+        }
+        QVERIFY(readelf.waitForFinished(paginortest::guardMs()));
+        const QByteArray dynamic = readelf.readAllStandardOutput();
+        QVERIFY2(dynamic.contains("(NEEDED)"), dynamic.constData());
+        for (const char* library : {"libQt5Multimedia", "libpoppler", "libMorvikSDK", "libopencv"}) {
+            QVERIFY2(!dynamic.contains(library), library);
+        }
+    }
+
     void translationByLocaleName_data()
     {
         QTest::addColumn<QString>("locale");
