@@ -138,7 +138,7 @@ private slots:
         QProcess readelf;
         readelf.start(QStringLiteral("readelf"),
                       {QStringLiteral("-d"), binDir() + QStringLiteral("/FendoApp")});
-        if (!readelf.waitForStarted()) {
+        if (!readelf.waitForStarted(PAGINOR_GUARD_MS)) {
             QSKIP("readelf is not installed");
         }
         QVERIFY(readelf.waitForFinished(paginortest::guardMs()));
