@@ -32,6 +32,14 @@ int FrameRecorder::callback(void* data, int size, int w, int h, int nFormatType)
             ++r.m_ofSize;
         ++r.m_frames;
     }
+    if (data) {
+        std::unique_lock<std::mutex> lock(r.m_holdMutex);
+        if (r.m_holdNext) {
+            r.m_holding = true;
+            r.m_released.wait(lock, [&r] { return !r.m_holdNext; });
+            r.m_holding = false;
+        }
+    }
     --r.m_running;
     return 0;
 }
@@ -68,4 +76,19 @@ void FrameRecorder::watchSize(int w, int h)
     m_sizeW = w;
     m_sizeH = h;
     m_ofSize = 0;
+}
+
+void FrameRecorder::holdNextFrame()
+{
+    std::lock_guard<std::mutex> lock(m_holdMutex);
+    m_holdNext = true;
+}
+
+void FrameRecorder::release()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_holdMutex);
+        m_holdNext = false;
+    }
+    m_released.notify_all();
 }

@@ -3,6 +3,7 @@
 #include <opencv2/core.hpp>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -33,6 +34,12 @@ public:
     void watchSize(int w, int h);
     int watchedFrames() const { return m_ofSize; }
 
+    // The next call with a frame keeps the library's thread until release(),
+    // as a machine too busy to run it would; whether a call is kept now.
+    void holdNextFrame();
+    bool holding() const { return m_holding; }
+    void release();
+
 private:
     std::atomic<int> m_frames{0};
     std::atomic<int> m_nullFrames{0};
@@ -48,4 +55,8 @@ private:
     int m_sizeW = 0;
     int m_sizeH = 0;
     std::atomic<int> m_ofSize{0};
+    std::mutex m_holdMutex;
+    std::condition_variable m_released;
+    bool m_holdNext = false;
+    std::atomic<bool> m_holding{false};
 };

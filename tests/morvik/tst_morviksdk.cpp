@@ -137,6 +137,7 @@ private slots:
     void captureInjectedFailures_data();
     void captureInjectedFailures();
     void captureListNeverPassesBuffer();
+    void captureWhileTheVideoIsHeldUp();
 };
 
 void TestMorvikSdk::useVirtual(const char* cameras, const char* scene, const char* failures)
@@ -167,6 +168,7 @@ void TestMorvikSdk::init()
 
 void TestMorvikSdk::cleanup()
 {
+    FrameRecorder::instance().release();
     Cam_CameraCaptureStop();
     Cam_SetAutoCrop(0);
     Cam_RectSizeImage(0);
@@ -776,6 +778,26 @@ void TestMorvikSdk::captureListNeverPassesBuffer()
     QVERIFY(result.sentinelIntact);
     QCOMPARE(result.buffer, path + ";" + folder + "/p(1).jpg;");
     QCOMPARE(filesIn(folder), (QStringList{"p(1).jpg", "p.jpg"}));
+}
+
+void TestMorvikSdk::captureWhileTheVideoIsHeldUp()
+{
+    // A machine too busy to run the library's thread: the virtual camera made
+    // no frame since, so its newest frame still shows what lies under it.
+    useVirtual("only:1");
+    QCOMPARE(startCamera(), 0L);
+    QVERIFY(waitForFrames(1));
+    FrameRecorder& recorder = FrameRecorder::instance();
+    recorder.holdNextFrame();
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.holding(), PAGINOR_GUARD_MS);
+    // Held longer than a real camera's frame stays fresh (1 s).
+    QTest::qWait(1500);
+    QTemporaryDir folder;
+    IMAGEPARAM param;
+    const CaptureResult result = capture(folder.filePath("p.jpg"), param);
+    recorder.release();
+    QCOMPARE(result.code, 0L);
+    QCOMPARE(filesIn(folder.path()), QStringList{"p.jpg"});
 }
 
 QTEST_GUILESS_MAIN(TestMorvikSdk)

@@ -30,6 +30,11 @@ public:
     // A result every capture from this camera is forced to give (the virtual
     // camera's failure injection); 0 for none.
     virtual long forcedCaptureResult() const { return 0; }
+
+    // Whether the library makes the frames itself, so that they can be late
+    // only because the machine is slow: its captures then judge frames by the
+    // turns of the video's thread rather than by the steady clock.
+    virtual bool makesOwnFrames() const { return false; }
 };
 
 } // namespace morvik

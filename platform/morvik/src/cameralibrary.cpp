@@ -214,7 +214,7 @@ long CameraLibrary::start(long index, CameraFrameCallback callback)
     Camera* camera = cameraAt(index);
     if (!camera)
         return MORVIK_FAILED;
-    auto session = std::make_shared<CaptureSession>(index, camera->device, callback, m_preview, *m_clock);
+    auto session = std::make_shared<CaptureSession>(index, camera->device, callback, m_preview, m_clock);
     const long code = session->start(camera->device->formats()[camera->format], sizeFor(*camera));
     if (code != MORVIK_OK) {
         qWarning("%s does not start: %ld", camera->name.c_str(), code);

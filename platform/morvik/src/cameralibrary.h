@@ -40,8 +40,8 @@ public:
     long setZoom(int step);
     long captureFile(long index, char* path, const IMAGEPARAM& param);
 
-    // The clock of the cameras started from now on (the steady clock unless
-    // the library's tests set their own); it must outlive them.
+    // The clock of the cameras started from now on, in place of each camera's
+    // own time (only the library's tests set one); it must outlive them.
     void useClock(CaptureClock& clock);
 
 private:
@@ -66,7 +66,7 @@ private:
     long m_queryFormat = 0;
     PreviewSettings m_preview;
     std::shared_ptr<CaptureSession> m_session;
-    CaptureClock* m_clock = &CaptureClock::steady();
+    CaptureClock* m_clock = nullptr;
 };
 
 } // namespace morvik

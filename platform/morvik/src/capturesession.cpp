@@ -1,6 +1,7 @@
 #include "capturesession.h"
 
 #include "previewrenderer.h"
+#include "turnclock.h"
 
 #include <QtGlobal>
 
@@ -17,8 +18,12 @@ constexpr int kReadTimeoutMs = 100;
 } // namespace
 
 CaptureSession::CaptureSession(long index, std::shared_ptr<CameraDevice> camera, CameraFrameCallback callback,
-                               const PreviewSettings& settings, CaptureClock& clock)
-    : m_index(index), m_camera(std::move(camera)), m_callback(callback), m_settings(settings), m_clock(clock)
+                               const PreviewSettings& settings, CaptureClock* clock)
+    : m_index(index), m_camera(std::move(camera)), m_callback(callback), m_settings(settings),
+      m_turns(!clock && m_camera->makesOwnFrames() ? std::make_unique<TurnClock>() : nullptr),
+      m_clock(clock     ? *clock
+              : m_turns ? *m_turns
+                        : CaptureClock::steady())
 {
 }
 
@@ -119,8 +124,10 @@ void CaptureSession::run(std::unique_ptr<VideoStream> stream)
                          size.height, code);
             }
         }
-        if (!stream)
+        if (!stream) {
+            endTurn();
             continue;
+        }
 
         try {
             cv::Mat frame;
@@ -160,9 +167,19 @@ void CaptureSession::run(std::unique_ptr<VideoStream> stream)
         } catch (const std::exception& e) {
             qWarning("a frame was dropped: %s", e.what());
         }
+        endTurn();
     }
     // The device is closed on the thread that read it.
     stream.reset();
+}
+
+void CaptureSession::endTurn()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_clock.turnEnded(std::chrono::milliseconds(kReadTimeoutMs));
+    }
+    m_wake.notify_all();
 }
 
 void CaptureSession::deliver(const cv::Mat& preview, FrameSize size)

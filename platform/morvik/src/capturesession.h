@@ -29,9 +29,11 @@ public:
         None
     };
 
-    // Frame ages and capture waits are measured on clock.
+    // Frame ages and capture waits are measured on clock; without one, on the
+    // camera's own time: the steady clock, or the video's turns for a camera
+    // whose frames the library makes (CameraDevice::makesOwnFrames).
     CaptureSession(long index, std::shared_ptr<CameraDevice> camera, CameraFrameCallback callback,
-                   const PreviewSettings& settings, CaptureClock& clock);
+                   const PreviewSettings& settings, CaptureClock* clock);
     ~CaptureSession();
 
     CaptureSession(const CaptureSession&) = delete;
@@ -64,11 +66,13 @@ public:
 private:
     void run(std::unique_ptr<VideoStream> stream);
     void deliver(const cv::Mat& preview, FrameSize size);
+    void endTurn();
 
     const long m_index;
     const std::shared_ptr<CameraDevice> m_camera;
     const CameraFrameCallback m_callback;
     const PreviewSettings& m_settings;
+    const std::unique_ptr<CaptureClock> m_turns;
     CaptureClock& m_clock;
 
     std::mutex m_mutex;

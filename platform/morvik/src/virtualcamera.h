@@ -19,6 +19,7 @@ public:
     const std::vector<VideoFormat>& formats() const override { return m_formats; }
     std::unique_ptr<VideoStream> openStream(const VideoFormat& format, FrameSize size, long& code) override;
     long forcedCaptureResult() const override { return m_setup.captureFailure; }
+    bool makesOwnFrames() const override { return true; }
 
 private:
     VirtualSetup m_setup;
