@@ -1,19 +1,22 @@
 #pragma once
 
-// What one piece of work cost: wall time and how far the process's resident memory rose above where
-// it stood when the work began. Tests use it only as a guard against runaway work on bad files, with
-// limits far above what the work needs; normal files are never timed.
+// What one piece of work cost: the processor time the process spent on it (all its threads) and how
+// far the process's resident memory rose above where it stood when the work began. Tests use it only
+// as a guard against runaway work on bad files, with limits far above what the work needs; normal
+// files are never timed. Processor time rather than the time on the clock: a loaded machine stretches
+// the latter many times over, while a decompression bomb burns the former wherever it runs.
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QtGlobal>
 
+#include <ctime>
 #include <utility>
 
 namespace WorkMeter {
 
 struct Cost
 {
+    // Processor time.
     qint64 milliseconds = 0;
     // -1 when the kernel does not let the peak be reset, so no figure can be had.
     qint64 peakMegabytes = -1;
@@ -41,15 +44,24 @@ inline bool resetPeak()
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
+// The processor time of all the process's threads so far.
+inline qint64 processorMilliseconds()
+{
+    timespec spent{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent) != 0) {
+        return 0;
+    }
+    return qint64(spent.tv_sec) * 1000 + spent.tv_nsec / 1000000;
+}
+
 template <typename Work> Cost measure(Work&& work)
 {
     const bool peakReset = resetPeak();
     const qint64 before = statusKilobytes("VmRSS:");
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 started = processorMilliseconds();
     std::forward<Work>(work)();
     Cost cost;
-    cost.milliseconds = timer.elapsed();
+    cost.milliseconds = processorMilliseconds() - started;
     const qint64 peak = statusKilobytes("VmHWM:");
     if (peakReset && before >= 0 && peak >= 0) {
         cost.peakMegabytes = qMax<qint64>(0, peak - before) / 1024;
@@ -59,7 +71,8 @@ template <typename Work> Cost measure(Work&& work)
 
 inline QByteArray describe(const Cost& cost)
 {
-    return QByteArray::number(cost.milliseconds) + " ms, " + QByteArray::number(cost.peakMegabytes) + " MB";
+    return QByteArray::number(cost.milliseconds) + " ms of processor time, " +
+           QByteArray::number(cost.peakMegabytes) + " MB";
 }
 
 // Holds when the work stayed within both limits (a memory figure that cannot be had passes).
