@@ -11,6 +11,15 @@ export XDG_RUNTIME_DIR="$home/runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=offscreen
 export LC_ALL=C.UTF-8
+# QtTest ends a test function after 5 minutes. That only guards against a hang,
+# and a sanitizer build on a loaded or small machine runs several times slower:
+# the limit is stretched as CTest's TIMEOUTs are (tests/CMakeLists.txt), by 4
+# and by PAGINOR_TEST_TIMEOUT_SCALE. A limit the caller sets wins.
+if [ -z "${QTEST_FUNCTION_TIMEOUT:-}" ]; then
+  QTEST_FUNCTION_TIMEOUT=$(awk -v s="${PAGINOR_TEST_TIMEOUT_SCALE:-1}" \
+    'BEGIN { if (s + 0 < 1) s = 1; printf "%d", 4 * 300000 * s }')
+  export QTEST_FUNCTION_TIMEOUT
+fi
 # Leaks inside third-party libraries (fontconfig, Qt plugins, SANE backends) are
 # suppressed by name; the project's own leaks still fail the test.
 supp="$(dirname "$(readlink -f "$0")")/lsan.supp"

@@ -19,8 +19,9 @@ cleanup() {
 }
 trap cleanup EXIT
 # Polls for a helper to come up end on the event; their bound only guards
-# against a hang: 30 s in steps of 0.1 s, stretched by PAGINOR_TEST_TIMEOUT_SCALE.
-polls=$(awk -v s="${PAGINOR_TEST_TIMEOUT_SCALE:-1}" 'BEGIN { if (s + 0 < 1) s = 1; printf "%d", 300 * s }')
+# against a hang: 60 s in steps of 0.1 s (the suites' own guard, testwait.h),
+# stretched by PAGINOR_TEST_TIMEOUT_SCALE.
+polls=$(awk -v s="${PAGINOR_TEST_TIMEOUT_SCALE:-1}" 'BEGIN { if (s + 0 < 1) s = 1; printf "%d", 600 * s }')
 
 # Xvfb picks a free display itself and writes its number to the given descriptor.
 exec 3>"$work/display"
