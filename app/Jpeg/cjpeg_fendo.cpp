@@ -7,9 +7,10 @@
 #include <QSaveFile>
 #include <QtGlobal>
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -32,11 +33,55 @@ struct DecodedJpeg
     int components = 0;
 };
 
-struct EncodedJpeg
+// libjpeg's output goes to the file in pieces of this size as it is made: a page's JPEG never sits
+// whole in memory, so no buffer grows (each time touching fresh memory) while a page is encoded.
+constexpr size_t kOutputPiece = 64 * 1024;
+
+struct FileDestination
 {
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
+    jpeg_destination_mgr pub; // first member: libjpeg hands us back this address
+    QSaveFile* file;
+    unsigned char* piece;
+    qint64 written;
+    bool failed;
 };
+
+static_assert(std::is_standard_layout<FileDestination>::value, "libjpeg reaches the destination through pub");
+
+void writePiece(FileDestination* destination, size_t length)
+{
+    if (destination->failed || length == 0) {
+        return;
+    }
+    // A failed write is only noted: libjpeg finishes its work, and the file is not committed.
+    if (destination->file->write(reinterpret_cast<const char*>(destination->piece), qint64(length)) !=
+        qint64(length)) {
+        destination->failed = true;
+        return;
+    }
+    destination->written += qint64(length);
+}
+
+void startPiece(j_compress_ptr cinfo)
+{
+    auto* destination = reinterpret_cast<FileDestination*>(cinfo->dest);
+    destination->pub.next_output_byte = destination->piece;
+    destination->pub.free_in_buffer = kOutputPiece;
+}
+
+boolean writeFullPiece(j_compress_ptr cinfo)
+{
+    // libjpeg asks for this when the piece is full, whatever free_in_buffer says.
+    writePiece(reinterpret_cast<FileDestination*>(cinfo->dest), kOutputPiece);
+    startPiece(cinfo);
+    return TRUE;
+}
+
+void writeLastPiece(j_compress_ptr cinfo)
+{
+    auto* destination = reinterpret_cast<FileDestination*>(cinfo->dest);
+    writePiece(destination, kOutputPiece - destination->pub.free_in_buffer);
+}
 
 // libjpeg hands out CMYK and YCCK pictures as four inks a pixel; Adobe's writers store the inks inverted,
 // which their marker tells.
@@ -162,9 +207,12 @@ bool decodeFromMemory(const unsigned char* data, unsigned long size, int desW, D
 }
 
 void encodeSteps(jpeg_compress_struct* cinfo, const unsigned char* src, int width, int height, int components,
-                 const JPEGInfo_Fendo& info, EncodedJpeg* out)
+                 const JPEGInfo_Fendo& info, FileDestination* out)
 {
-    jpeg_mem_dest(cinfo, &out->data, &out->size);
+    out->pub.init_destination = startPiece;
+    out->pub.empty_output_buffer = writeFullPiece;
+    out->pub.term_destination = writeLastPiece;
+    cinfo->dest = &out->pub;
     cinfo->image_width = JDIMENSION(width);
     cinfo->image_height = JDIMENSION(height);
     cinfo->input_components = components;
@@ -187,8 +235,10 @@ void encodeSteps(jpeg_compress_struct* cinfo, const unsigned char* src, int widt
     jpeg_finish_compress(cinfo);
 }
 
-bool encodeToMemory(const unsigned char* src, int width, int height, int components,
-                    const JPEGInfo_Fendo& info, EncodedJpeg* out)
+// The only frame that libjpeg may jump back into; it holds nothing with a destructor of its own past
+// the setjmp point.
+bool encodeToFile(const unsigned char* src, int width, int height, int components, const JPEGInfo_Fendo& info,
+                  FileDestination* out)
 {
     jpeg_compress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
@@ -198,32 +248,10 @@ bool encodeToMemory(const unsigned char* src, int width, int height, int compone
     if (setjmp(err.jump) == 0) {
         jpeg_create_compress(&cinfo);
         encodeSteps(&cinfo, src, width, height, components, info, out);
-        ok = out->size > 0;
+        ok = !out->failed && out->written > 0;
     }
     jpeg_destroy_compress(&cinfo);
-    if (!ok) {
-        std::free(out->data);
-        out->data = nullptr;
-        out->size = 0;
-    }
     return ok;
-}
-
-bool writeWholeFile(const QString& path, const unsigned char* data, unsigned long size)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning("cannot write %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
-        return false;
-    }
-    // Qt 5's commit() misses a failure of the last buffered write (a full disk
-    // leaves an empty file in place): the flush is checked first.
-    if (file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size) || !file.flush() ||
-        !file.commit()) {
-        qWarning("writing %s failed: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -237,13 +265,29 @@ int CJpeg_Fendo::saveImageToJpeg(const unsigned char* src, int width, int height
         qWarning("saveImageToJpeg: bad arguments (%d x %d, %d bits a pixel)", width, height, bpp);
         return -1;
     }
-    EncodedJpeg encoded;
-    if (!encodeToMemory(src, width, height, components, jpegInfo, &encoded)) {
+    const QString path = QFile::decodeName(filePath);
+    // Written under a temporary name and renamed into place once whole, so a failed encode or write
+    // never leaves a part of a picture where an earlier file was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning("cannot write %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
         return -1;
     }
-    const bool written = writeWholeFile(QFile::decodeName(filePath), encoded.data, encoded.size);
-    std::free(encoded.data);
-    return written ? 1 : -1;
+    std::vector<unsigned char> piece(kOutputPiece);
+    FileDestination destination{{}, &file, piece.data(), 0, false};
+    if (!encodeToFile(src, width, height, components, jpegInfo, &destination)) {
+        if (destination.failed) {
+            qWarning("writing %s failed: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+        }
+        return -1;
+    }
+    // Qt 5's commit() misses a failure of the last buffered write (a full disk
+    // leaves an empty file in place): the flush is checked first.
+    if (!file.flush() || !file.commit()) {
+        qWarning("writing %s failed: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+        return -1;
+    }
+    return 1;
 }
 
 int CJpeg_Fendo::readBufFromJpeg(const char* filepath, unsigned char** des_buff, JPEGInfo_Fendo& jpgInfo,

@@ -10,11 +10,14 @@
 
 #include <memory>
 
+#include <csignal>
 #include <cstdio>
 #include <jpeglib.h>
 
 #include <cstdlib>
 #include <vector>
+
+#include <sys/resource.h>
 
 Q_DECLARE_METATYPE(JPEGInfo_Fendo)
 
@@ -144,6 +147,8 @@ private slots:
     void unwritableTarget_data();
     void unwritableTarget();
     void replacesWholeFile();
+    void largePictureWholeOrNotAtAll_data();
+    void largePictureWholeOrNotAtAll();
     void hugeClaimFailsFast_data();
     void hugeClaimFailsFast();
 
@@ -385,6 +390,57 @@ void TestJpegCodec::replacesWholeFile()
     QVERIFY(bytes.size() < 2000);
     QVERIFY(bytes.endsWith(QByteArray::fromHex("FFD9")));
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"page.jpg"});
+}
+
+void TestJpegCodec::largePictureWholeOrNotAtAll_data()
+{
+    // The largest file the process may write, as a share of the picture's JPEG (0: no limit).
+    QTest::addColumn<int>("limitPercent");
+    QTest::newRow("written whole") << 0;
+    QTest::newRow("the disk takes half of it") << 50;
+    QTest::newRow("the disk takes all but its end") << 99;
+}
+
+// A noisy picture's JPEG is many times what the encoder hands on at once.
+void TestJpegCodec::largePictureWholeOrNotAtAll()
+{
+    QFETCH(int, limitPercent);
+    const int width = 640;
+    const int height = 480;
+    std::vector<unsigned char> pixels(size_t(width) * height * 3);
+    quint32 state = 12345;
+    for (unsigned char& sample : pixels) {
+        state = state * 1103515245u + 12345u;
+        sample = static_cast<unsigned char>(state >> 23);
+    }
+    const QString reference = path(QStringLiteral("reference.jpg"));
+    const QByteArray referenceName = QFile::encodeName(reference);
+    QCOMPARE(codec.saveImageToJpeg(pixels.data(), width, height, 24, referenceName.constData(),
+                                   info(300000, 1000, 300000, 1000, 95)),
+             1);
+    const QByteArray whole = fileBytes(reference);
+    QVERIFY2(whole.size() > 4 * 64 * 1024, qPrintable(QString::number(whole.size())));
+
+    const QString file = path(QStringLiteral("page.jpg"));
+    writeBytes(file, QByteArray("an earlier page"));
+    struct rlimit saved;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (limitPercent > 0) {
+        struct rlimit small = saved;
+        small.rlim_cur = rlim_t(qint64(whole.size()) * limitPercent / 100);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    const int result =
+        codec.saveImageToJpeg(pixels.data(), width, height, 24, QFile::encodeName(file).constData(),
+                              info(300000, 1000, 300000, 1000, 95));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(result, limitPercent > 0 ? -1 : 1);
+    QCOMPARE(fileBytes(file), limitPercent > 0 ? QByteArray("an earlier page") : whole);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"page.jpg", "reference.jpg"}));
 }
 
 void TestJpegCodec::hugeClaimFailsFast_data()
