@@ -1,5 +1,7 @@
 #include "pagebuffer.h"
 
+#include "pagememory.h"
+
 #include <QLoggingCategory>
 #include <QtGlobal>
 
@@ -18,7 +20,7 @@ constexpr size_t kChunkLines = 10;
 
 PageBuffer::~PageBuffer()
 {
-    std::free(m_pData);
+    PageMemory::release(m_pData, m_nSize);
     std::free(m_pChunk);
 }
 
@@ -126,8 +128,8 @@ bool PageBuffer::reserve(size_t pageBytes, size_t chunkBytes)
 {
     if (pageBytes != m_nSize) {
         // The old page goes first, so that two never sit in memory together.
-        std::free(m_pData);
-        m_pData = static_cast<unsigned char*>(std::malloc(pageBytes));
+        PageMemory::release(m_pData, m_nSize);
+        m_pData = static_cast<unsigned char*>(PageMemory::allocate(pageBytes));
         m_nSize = m_pData ? pageBytes : 0;
         if (!m_pData) {
             return false;

@@ -11,7 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 // The pages of one scan on their way into the image pipeline, which runs on
 // a thread of the scan's own while the scanner feeds the next sheet. A
@@ -71,7 +70,7 @@ private:
     std::unique_ptr<Page> m_page; // handed over, not yet done
     // The pixels of the page in the pipeline, when it is saved as scanned;
     // one buffer for all pages of the batch.
-    std::vector<unsigned char> m_pixelStore;
+    PageMemory::Pixels m_pixelStore;
     bool m_stop = false;
     bool m_threadFailed = false;
     std::thread m_thread;

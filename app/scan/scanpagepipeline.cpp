@@ -43,7 +43,7 @@ const unsigned char* ScanPagePipeline::AreaImage::rgbPixels()
 }
 
 ScanPagePipeline::ScanPagePipeline(ImvaraHelper& lib, bool libraryLoaded, Listener listener,
-                                   std::vector<unsigned char>* pixelStore)
+                                   PageMemory::Pixels* pixelStore)
     : m_lib(lib), m_libraryReady(libraryLoaded && ScanImageSteps::isUsable(lib)),
       m_listener(std::move(listener)), m_pixels(pixelStore ? pixelStore : &m_ownPixels)
 {
@@ -218,7 +218,7 @@ int ScanPagePipeline::processWithoutLibrary()
     const int result = finishArea(0, area);
     // A store of the batch keeps its memory for the next page.
     m_pixels->clear();
-    m_ownPixels = std::vector<unsigned char>();
+    m_ownPixels = PageMemory::Pixels();
     return result;
 }
 

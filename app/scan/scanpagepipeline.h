@@ -1,12 +1,12 @@
 #pragma once
 
 #include "imvarahelper/imvarahelper.h"
+#include "pagememory.h"
 #include "scan/scanimagesettings.h"
 
 #include <QString>
 
 #include <functional>
-#include <vector>
 
 // One scanned page on its way to files in the scan folder: the documents on
 // it are found, cut out and processed by the image library and saved in the
@@ -25,7 +25,7 @@ public:
     // library's steps; it outlives the pipeline, so that the pages of a batch
     // reuse one buffer instead of each touching fresh memory.
     ScanPagePipeline(ImvaraHelper& lib, bool libraryLoaded, Listener listener,
-                     std::vector<unsigned char>* pixelStore = nullptr);
+                     PageMemory::Pixels* pixelStore = nullptr);
     ~ScanPagePipeline();
     ScanPagePipeline(const ScanPagePipeline&) = delete;
     ScanPagePipeline& operator=(const ScanPagePipeline&) = delete;
@@ -98,8 +98,8 @@ private:
     // The page taken: the library's copy, or a copy of our own when no step
     // of the library is wanted (or there is no library), in m_pixels.
     MImage* m_pageImage = nullptr;
-    std::vector<unsigned char> m_ownPixels;
-    std::vector<unsigned char>* m_pixels;
+    PageMemory::Pixels m_ownPixels;
+    PageMemory::Pixels* m_pixels;
     int m_width = 0;
     int m_height = 0;
     int m_bytesPerPixel = 0;
