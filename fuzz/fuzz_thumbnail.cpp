@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static ThumbnailRenderer renderer;
     for (const char* suffix : {"pdf", "jpg"}) {
         bool hasResult = false;
-        const QImage thumbnail =
-            renderer.render(QFile::decodeName(FuzzInput::asFile(data, size, suffix)), &hasResult);
+        const QImage thumbnail = renderer.render(FuzzInput::asFile(data, size, suffix), &hasResult);
         if (thumbnail.width() > ThumbnailRenderer::kSide || thumbnail.height() > ThumbnailRenderer::kSide) {
             qFatal("a thumbnail of %d x %d", thumbnail.width(), thumbnail.height());
         }

@@ -2,13 +2,13 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -27,8 +27,12 @@ enum class MoveResult
 // a name that is made new (O_EXCL refuses any entry there, a link too).
 MoveResult copyIntoNewName(const QByteArray& from, const QByteArray& to)
 {
-    QFile source(QFile::decodeName(from));
-    if (!source.open(QIODevice::ReadOnly)) {
+    const int sourceFd = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    QFile source;
+    if (sourceFd < 0 || !source.open(sourceFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (sourceFd >= 0) {
+            ::close(sourceFd);
+        }
         return MoveResult::Failed;
     }
     const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -54,10 +58,8 @@ MoveResult copyIntoNewName(const QByteArray& from, const QByteArray& to)
 // Moves a file to a name nothing stands under. Unlike QFile::rename, which
 // falls back to opening the new name for a copy, this never writes through a
 // symbolic link (dangling or not) that stands under the new name.
-MoveResult moveNoReplace(const QString& fromPath, const QString& toPath)
+MoveResult moveNoReplace(const QByteArray& from, const QByteArray& to)
 {
-    const QByteArray from = QFile::encodeName(fromPath);
-    const QByteArray to = QFile::encodeName(toPath);
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
         return MoveResult::Moved;
     }
@@ -102,22 +104,38 @@ QString NoReplaceFile::reserveHiddenName(const QString& folder, const QString& b
 
 bool NoReplaceFile::isTaken(const QString& path)
 {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+    return isTaken(QFile::encodeName(path));
+}
+
+bool NoReplaceFile::isTaken(const QByteArray& localPath)
+{
+    struct stat info
+    {
+    };
+    // lstat: a dangling symbolic link takes its name too.
+    return ::lstat(localPath.constData(), &info) == 0;
 }
 
 QString NoReplaceFile::publish(const QString& temporaryPath, const std::function<QString()>& freePath)
 {
+    return QFile::decodeName(publishLocal(QFile::encodeName(temporaryPath),
+                                          [&freePath]() { return QFile::encodeName(freePath()); }));
+}
+
+QByteArray NoReplaceFile::publishLocal(const QByteArray& temporaryPath,
+                                       const std::function<QByteArray()>& freePath)
+{
     for (int attempt = 0; attempt < kPublishAttempts; ++attempt) {
-        const QString target = freePath();
+        const QByteArray target = freePath();
         const MoveResult result = moveNoReplace(temporaryPath, target);
         if (result == MoveResult::Moved) {
             return target;
         }
         if (result == MoveResult::Failed) {
-            qWarning() << "cannot move" << temporaryPath << "to" << target << ::strerror(errno);
-            return QString();
+            qWarning() << "cannot move" << QFile::decodeName(temporaryPath) << "to"
+                       << QFile::decodeName(target) << ::strerror(errno);
+            return QByteArray();
         }
     }
-    return QString();
+    return QByteArray();
 }

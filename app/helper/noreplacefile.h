@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -17,11 +18,15 @@ public:
 
     // A name is taken by anything that stands under it, a dangling symbolic link included.
     static bool isTaken(const QString& path);
+    static bool isTaken(const QByteArray& localPath);
 
     // Renames temporaryPath to freePath(), trying again with a new free path
     // while the chosen one is taken. Returns the published path, or empty when
     // the rename fails for another reason.
     static QString publish(const QString& temporaryPath, const std::function<QString()>& freePath);
+    // The same with paths as their bytes, for target names that are not valid in the local encoding.
+    static QByteArray publishLocal(const QByteArray& temporaryPath,
+                                   const std::function<QByteArray()>& freePath);
 
 private:
     NoReplaceFile() = delete;

@@ -1,9 +1,10 @@
 #include "imvarahelper/picturereader.h"
 
 #include "Jpeg/cjpeg_fendo.h"
+#include "helper/localfile.h"
+#include "helper/localpath.h"
 #include "helper/pagedensity.h"
 
-#include <QFile>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -23,12 +24,6 @@ void setDensity(QImage& picture, int xdpi, int ydpi)
     const bool known = xdpi > 0 && ydpi > 0;
     picture.setDotsPerMeterX(int(std::lround((known ? xdpi : PageDensity::kDefaultDpi) / kMetresPerInch)));
     picture.setDotsPerMeterY(int(std::lround((known ? ydpi : PageDensity::kDefaultDpi) / kMetresPerInch)));
-}
-
-bool startsLikeJpeg(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(3) == QByteArray("\xFF\xD8\xFF", 3);
 }
 
 // Averages the pixels of the source (grey, or three channels a pixel, blue first when bgr) over the
@@ -124,29 +119,37 @@ QSize PictureReader::fittingSize(const QSize& pictureSize, int side)
     return size.expandedTo(QSize(1, 1));
 }
 
-QImage PictureReader::read(const QString& path)
+QImage PictureReader::read(const QByteArray& localPath)
 {
-    return decode(path, 0);
+    return decode(localPath, 0);
 }
 
-QImage PictureReader::readFitting(const QString& path, int side)
+QImage PictureReader::readFitting(const QByteArray& localPath, int side)
 {
-    return side > 0 ? decode(path, side) : QImage();
+    return side > 0 ? decode(localPath, side) : QImage();
 }
 
-QImage PictureReader::decode(const QString& path, int side)
+QImage PictureReader::decode(const QByteArray& localPath, int side)
 {
-    return startsLikeJpeg(path) ? decodeJpeg(path, side) : decodeWithImageLibrary(path, side);
+    // The decoders get the open file's own path, so they read the very file the name lists.
+    LocalFile file(localPath);
+    if (!file.isOpen()) {
+        qCDebug(lcPictureReader) << "cannot open" << LocalPath::text(localPath);
+        return QImage();
+    }
+    return file.peek(3) == QByteArray("\xFF\xD8\xFF", 3)
+               ? decodeJpeg(file.pathBytes(), localPath, side)
+               : decodeWithImageLibrary(file.pathBytes(), localPath, side);
 }
 
-QImage PictureReader::decodeJpeg(const QString& path, int side)
+QImage PictureReader::decodeJpeg(const QByteArray& path, const QByteArray& localPath, int side)
 {
     CJpeg_Fendo codec;
     JPEGInfo_Fendo info;
     unsigned char* pixels = nullptr;
     // Decoded no narrower than the box, at the smallest scale of n/8 that gives that.
-    if (codec.readBufFromJpeg(QFile::encodeName(path).constData(), &pixels, info, side, 0) != 0 || !pixels) {
-        qCDebug(lcPictureReader) << "no JPEG picture in" << path;
+    if (codec.readBufFromJpeg(path.constData(), &pixels, info, side, 0) != 0 || !pixels) {
+        qCDebug(lcPictureReader) << "no JPEG picture in" << LocalPath::text(localPath);
         return QImage();
     }
     const int channels = info.colorSpace == 1 ? 1 : 3;
@@ -157,16 +160,16 @@ QImage PictureReader::decodeJpeg(const QString& path, int side)
     return picture;
 }
 
-QImage PictureReader::decodeWithImageLibrary(const QString& path, int side)
+QImage PictureReader::decodeWithImageLibrary(const QByteArray& path, const QByteArray& localPath, int side)
 {
     if (!imageLibraryLoaded) {
-        qCWarning(lcPictureReader) << "no image library to read" << path;
+        qCWarning(lcPictureReader) << "no image library to read" << LocalPath::text(localPath);
         return QImage();
     }
     if (imageLibrary.mcvInit) {
         imageLibrary.mcvInit();
     }
-    QByteArray name = QFile::encodeName(path);
+    QByteArray name = path;
     MImage* image = imageLibrary.mcvLoadImage(name.data());
     const unsigned char* data = image ? imageLibrary.mcvGetImageData(image) : nullptr;
     QImage picture;
@@ -174,7 +177,7 @@ QImage PictureReader::decodeWithImageLibrary(const QString& path, int side)
         picture = pictureOf(data, image->width, image->height, image->widthStep, image->channel, true, side);
         setDensity(picture, image->xDPI, image->yDPI);
     } else {
-        qCDebug(lcPictureReader) << "no picture in" << path;
+        qCDebug(lcPictureReader) << "no picture in" << LocalPath::text(localPath);
     }
     if (image) {
         imageLibrary.mcvReleaseImage(&image);

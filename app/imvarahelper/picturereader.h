@@ -2,27 +2,28 @@
 
 #include "imvarahelper/imvarahelper.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
 // Pictures from files through the program's own hardened decoders, never through Qt's image plugins:
 // JPEG files through the JPEG codec, everything else (PNG, BMP, TIFF) through the image library, which
-// tells the format from the content. Each refuses a header that claims more than 2^28 pixels, or data
-// that cannot cover what the header claims, before it allocates the picture. One instance serves one
-// thread.
+// tells the format from the content. A file is named by its path's bytes, as the folder lists them. Each
+// refuses a header that claims more than 2^28 pixels, or data that cannot cover what the header claims,
+// before it allocates the picture. One instance serves one thread.
 class PictureReader
 {
 public:
     PictureReader();
 
     // The whole picture: 8-bit grey or RGB, transparency put on white, the file's density when the
-    // decoder reports one, else the program's default one (PageDensity). Null when the file is missing, damaged, of another format, or the image
-    // library is not there for a format that needs it.
-    QImage read(const QString& path);
+    // decoder reports one, else the program's default one (PageDensity). Null when the file is missing,
+    // damaged, of another format, or the image library is not there for a format that needs it.
+    QImage read(const QByteArray& localPath);
     // The picture scaled to fit a box of side x side pixels (fittingSize), averaged down without a
     // full-size copy. JPEG files are decoded at the smallest scale of n/8 that is not narrower than the
     // box, so a large photo costs a sixty-fourth of its pixels.
-    QImage readFitting(const QString& path, int side);
+    QImage readFitting(const QByteArray& localPath, int side);
 
     // The size that fits a picture of the given size into side x side: with r = width / height, r above
     // 1 gives side x trunc(side / r), otherwise trunc(side x r) x side; an unknown size gives the box.
@@ -30,9 +31,10 @@ public:
 
 private:
     // The whole picture when side is 0, else the one fitting side x side.
-    QImage decode(const QString& path, int side);
-    QImage decodeJpeg(const QString& path, int side);
-    QImage decodeWithImageLibrary(const QString& path, int side);
+    QImage decode(const QByteArray& localPath, int side);
+    // path opens the file (LocalFile::path), localPath names it in messages.
+    QImage decodeJpeg(const QByteArray& path, const QByteArray& localPath, int side);
+    QImage decodeWithImageLibrary(const QByteArray& path, const QByteArray& localPath, int side);
 
     ImvaraHelper imageLibrary;
     bool imageLibraryLoaded = false;

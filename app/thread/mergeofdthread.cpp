@@ -1,13 +1,13 @@
 #include "mergeofdthread.h"
 
+#include "helper/localfile.h"
+#include "helper/localpath.h"
 #include "imvarahelper/picturereader.h"
 #include "thread/mergeoutput.h"
 
 #include <ofdreader.h>
 #include <ofdwriter.h>
 
-#include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QThread>
@@ -32,19 +32,20 @@ bool stopRequested()
 }
 
 // The whole file when it starts like a JPEG; nothing else is read into memory only to be dropped.
-QByteArray jpegBytes(const QString& path)
+QByteArray jpegBytes(LocalFile& file)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.peek(3) != QByteArray("\xFF\xD8\xFF", 3)) {
-        return QByteArray();
-    }
-    return file.readAll();
+    return file.peek(3) == QByteArray("\xFF\xD8\xFF", 3) ? file.readAll() : QByteArray();
+}
+
+bool hasSuffix(const QByteArray& path, const char* suffix)
+{
+    return LocalPath::fileName(path).toLower().endsWith(suffix);
 }
 } // namespace
 
 MergeOFDThread::MergeOFDThread(QObject* parent) : QObject(parent) {}
 
-void MergeOFDThread::setFileList(QStringList list)
+void MergeOFDThread::setFileList(QList<QByteArray> list)
 {
     fileList = list;
 }
@@ -79,23 +80,25 @@ QImage MergeOFDThread::compactPage(const QImage& image)
     return page;
 }
 
-void MergeOFDThread::fail(PageResult result, const QString& path)
+void MergeOFDThread::fail(PageResult result, const QByteArray& path)
 {
     QStringList damaged;
     QStringList small;
     if (result == PageResult::Unreadable) {
-        damaged << path;
+        damaged << LocalPath::text(path);
     } else if (result == PageResult::TooSmall) {
-        small << path;
+        small << LocalPath::text(path);
     }
     emit signalHaveErrorPic(damaged, small);
 }
 
-MergeOFDThread::PageResult MergeOFDThread::addDocument(ofd::Writer& writer, const QString& path)
+MergeOFDThread::PageResult MergeOFDThread::addDocument(ofd::Writer& writer, const QByteArray& path)
 {
     // The reader gives a document's pages together; each is dropped once it is in the new document.
+    // It opens the file by a path given as text: the open file's own.
+    const LocalFile file(path);
     QVector<QImage> images;
-    if (!ofd::Reader().readFile(path, images)) {
+    if (!file.isOpen() || !ofd::Reader().readFile(file.path(), images)) {
         qCDebug(lcMergeOfd) << "Failed to read OFD file";
         return PageResult::Unreadable;
     }
@@ -111,9 +114,13 @@ MergeOFDThread::PageResult MergeOFDThread::addDocument(ofd::Writer& writer, cons
 }
 
 MergeOFDThread::PageResult MergeOFDThread::addImage(ofd::Writer& writer, PictureReader& reader,
-                                                    const QString& path)
+                                                    const QByteArray& path)
 {
-    const QByteArray jpeg = jpegBytes(path);
+    LocalFile file(path);
+    if (!file.isOpen()) {
+        return PageResult::Unreadable;
+    }
+    const QByteArray jpeg = jpegBytes(file);
     QSize size;
     if (ofd::Writer::canEmbedJpeg(jpeg, &size)) {
         if (tooSmall(size)) {
@@ -123,7 +130,7 @@ MergeOFDThread::PageResult MergeOFDThread::addImage(ofd::Writer& writer, Picture
     }
     // Through the program's own decoders, which refuse a picture its data cannot cover before they
     // allocate it, and read TIFF files without any image plugin.
-    QImage image = reader.read(path);
+    QImage image = reader.read(file.pathBytes());
     if (image.isNull()) {
         qCDebug(lcMergeOfd, "failed to load image\n");
         return PageResult::Unreadable;
@@ -142,17 +149,17 @@ void MergeOFDThread::startMerge()
         emit signalOFDOver();
         return;
     }
-    for (const QString& path : qAsConst(fileList)) {
-        if (QFileInfo(path).fileName().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
-            qCDebug(lcMergeOfd) << "a PDF file cannot become OFD pages:" << path;
+    for (const QByteArray& path : qAsConst(fileList)) {
+        if (hasSuffix(path, ".pdf")) {
+            qCDebug(lcMergeOfd) << "a PDF file cannot become OFD pages:" << LocalPath::text(path);
             fail();
             return;
         }
     }
 
     MergeOutput output(fileList.first(), QStringLiteral("ofd"));
-    const QString outputPath = output.freePath();
-    qCDebug(lcMergeOfd) << "ofd path lenght:" << QFile::encodeName(outputPath).size() << "," << outputPath;
+    const QByteArray outputPath = output.freePath();
+    qCDebug(lcMergeOfd) << "ofd path lenght:" << outputPath.size() << "," << LocalPath::text(outputPath);
     ofd::Writer writer;
     PictureReader reader;
     if (!output.reserveTemporary() || !writer.open(output.temporaryPath(), kMarginMm, kMarginMm)) {
@@ -162,22 +169,21 @@ void MergeOFDThread::startMerge()
     }
     for (int i = 0; i < fileList.size(); ++i) {
         if (stopRequested()) {
-            qCDebug(lcMergeOfd) << "the merge was stopped before" << fileList.at(i);
+            qCDebug(lcMergeOfd) << "the merge was stopped before" << LocalPath::text(fileList.at(i));
             fail();
             return;
         }
-        const QString& path = fileList.at(i);
-        qCDebug(lcMergeOfd, "*************argv[%d]=%s\n", i, path.toUtf8().constData());
+        const QByteArray& path = fileList.at(i);
+        qCDebug(lcMergeOfd) << "input" << i << LocalPath::text(path);
         // The suffix of the file name only, so a dotted folder name plays no part.
-        const bool isDocument =
-            QFileInfo(path).suffix().compare(QLatin1String("ofd"), Qt::CaseInsensitive) == 0;
+        const bool isDocument = hasSuffix(path, ".ofd");
         const PageResult result = isDocument ? addDocument(writer, path) : addImage(writer, reader, path);
         if (result != PageResult::Added) {
-            qCDebug(lcMergeOfd) << "the merge ends without a document at" << path;
+            qCDebug(lcMergeOfd) << "the merge ends without a document at" << LocalPath::text(path);
             fail(result, path);
             return;
         }
-        emit signalSingleFileMergeOver(path, i);
+        emit signalSingleFileMergeOver(LocalPath::text(path), i);
     }
     if (!writer.finish()) {
         qCDebug(lcMergeOfd) << "Failed to create OFD file";
@@ -188,6 +194,6 @@ void MergeOFDThread::startMerge()
         fail();
         return;
     }
-    qCDebug(lcMergeOfd) << "merged document written:" << output.publishedPath();
+    qCDebug(lcMergeOfd) << "merged document written:" << LocalPath::text(output.publishedPath());
     emit signalOFDOver();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -24,7 +26,8 @@ class MergeOFDThread : public QObject
 public:
     explicit MergeOFDThread(QObject* parent = nullptr);
 
-    void setFileList(QStringList list);
+    // Each input's path bytes, as the folder lists them.
+    void setFileList(QList<QByteArray> list);
 
     // The page as it goes to the writer: one byte a pixel for grey and palette
     // pictures, three for colour, transparency laid over white, as on paper.
@@ -34,11 +37,11 @@ public slots:
     void startMerge();
 
 signals:
-    // After each input whose pages are in the document: its path and its
-    // index in the list (from 0).
+    // After each input whose pages are in the document: its path (as shown)
+    // and its index in the list (from 0).
     void signalSingleFileMergeOver(QString filePath, int fileIndex);
     void signalOFDOver();
-    // The first input that broke the merge: in damaged when it cannot be
+    // The first input that broke the merge (its path as shown): in damaged when it cannot be
     // read, in tooSmall when it is under 10 x 10 pixels. Both lists are empty
     // when no input is to blame (a PDF input, the document not written).
     void signalHaveErrorPic(QStringList damaged, QStringList tooSmall);
@@ -52,9 +55,9 @@ private:
         NotWritten
     };
 
-    PageResult addDocument(ofd::Writer& writer, const QString& path);
-    PageResult addImage(ofd::Writer& writer, PictureReader& reader, const QString& path);
-    void fail(PageResult result = PageResult::NotWritten, const QString& path = QString());
+    PageResult addDocument(ofd::Writer& writer, const QByteArray& path);
+    PageResult addImage(ofd::Writer& writer, PictureReader& reader, const QByteArray& path);
+    void fail(PageResult result = PageResult::NotWritten, const QByteArray& path = QByteArray());
 
-    QStringList fileList;
+    QList<QByteArray> fileList;
 };

@@ -1,17 +1,22 @@
 #include "mergeoutput.h"
 
+#include "helper/localpath.h"
 #include "helper/noreplacefile.h"
 
-#include <QDebug>
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QLoggingCategory>
 
-MergeOutput::MergeOutput(const QString& firstInput, const QString& suffix) : m_suffix(suffix)
+namespace {
+Q_LOGGING_CATEGORY(lcMergeOutput, "paginor.merge.output")
+}
+
+MergeOutput::MergeOutput(const QByteArray& firstInput, const QString& suffix) : m_suffix(suffix.toUtf8())
 {
-    const QFileInfo info(firstInput);
-    m_folder = info.absolutePath();
-    const QString fileName = info.fileName();
-    const int dot = fileName.indexOf(QLatin1Char('.'));
+    const int slash = firstInput.lastIndexOf('/');
+    m_folder = slash < 0 ? QFile::encodeName(QDir::currentPath()) : firstInput.left(qMax(slash, 1));
+    const QByteArray fileName = LocalPath::fileName(firstInput);
+    const int dot = fileName.indexOf('.');
     m_baseName = dot < 0 ? fileName : fileName.left(dot);
 }
 
@@ -22,28 +27,36 @@ MergeOutput::~MergeOutput()
     }
 }
 
-QString MergeOutput::freePath() const
+QByteArray MergeOutput::freePath() const
 {
-    const QString stem = m_folder + QLatin1Char('/') + m_baseName;
-    QString path = stem + QLatin1Char('.') + m_suffix;
+    const QByteArray stem = (m_folder == "/" ? QByteArray() : m_folder) + '/' + m_baseName;
+    QByteArray path = stem + '.' + m_suffix;
     for (int n = 1; NoReplaceFile::isTaken(path); ++n) {
-        path = stem + QStringLiteral("(%1).").arg(n) + m_suffix;
+        path = stem + '(' + QByteArray::number(n) + ")." + m_suffix;
     }
     return path;
 }
 
 bool MergeOutput::reserveTemporary()
 {
-    m_temporaryPath = NoReplaceFile::reserveHiddenName(m_folder, m_baseName, m_suffix);
+    // The writers take the path as text, so the folder must be one that text names exactly; the hidden
+    // name's bytes that the encoding cannot show become U+FFFD, which only that name carries.
+    if (!LocalPath::isExactText(m_folder)) {
+        qCWarning(lcMergeOutput) << "no text names the folder" << LocalPath::text(m_folder);
+        return false;
+    }
+    m_temporaryPath = NoReplaceFile::reserveHiddenName(LocalPath::text(m_folder), LocalPath::text(m_baseName),
+                                                       QString::fromUtf8(m_suffix));
     return !m_temporaryPath.isEmpty();
 }
 
 bool MergeOutput::publish()
 {
-    if (m_temporaryPath.isEmpty() || !QFileInfo::exists(m_temporaryPath)) {
+    if (m_temporaryPath.isEmpty() || !QFile::exists(m_temporaryPath)) {
         return false;
     }
-    m_publishedPath = NoReplaceFile::publish(m_temporaryPath, [this]() { return freePath(); });
+    m_publishedPath =
+        NoReplaceFile::publishLocal(QFile::encodeName(m_temporaryPath), [this]() { return freePath(); });
     if (m_publishedPath.isEmpty()) {
         return false;
     }

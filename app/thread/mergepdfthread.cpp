@@ -2,18 +2,20 @@
 
 #include "Jpeg/cjpeg_fendo.h"
 #include "cpng/cpng.h"
+#include "helper/localfile.h"
+#include "helper/localpath.h"
 #include "hpdfoperation/hpdfoperation.h"
 #include "thread/mergeoutput.h"
 
 #include <QDebug>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdlib>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -31,15 +33,14 @@ constexpr int kImageLibraryRepairQuality = 80;
 
 // The suffix as the merge tells formats apart: the name's last three
 // characters, so ".jpeg" and ".tiff" are not taken for "jpg" and "tif".
-QString suffixOf(const QString& path)
+QByteArray suffixOf(const QByteArray& path)
 {
     return path.right(3).toLower();
 }
 
-bool isMergeable(const QString& suffix)
+bool isMergeable(const QByteArray& suffix)
 {
-    return suffix == QLatin1String("jpg") || suffix == QLatin1String("png") ||
-           suffix == QLatin1String("bmp") || suffix == QLatin1String("tif");
+    return suffix == "jpg" || suffix == "png" || suffix == "bmp" || suffix == "tif";
 }
 
 // The merge's thread was asked to stop (the user cancelled): no page more, no document.
@@ -48,9 +49,22 @@ bool stopRequested()
     return QThread::currentThread()->isInterruptionRequested();
 }
 
-bool isEmptyFile(const QString& path)
+// A missing file counts as empty; only its metadata are read, so a pipe does not block here.
+bool isEmptyFile(const QByteArray& path)
 {
-    return QFileInfo(path).size() <= 0;
+    struct stat info
+    {
+    };
+    return ::stat(path.constData(), &info) != 0 || info.st_size <= 0;
+}
+
+bool decodesAsPng(const QByteArray& path)
+{
+    const LocalFile file(path);
+    pic_data png;
+    const bool decoded = file.isOpen() && m_png.decode_png(file.pathBytes().constData(), &png) >= 0;
+    std::free(png.rgba);
+    return decoded;
 }
 
 struct FreeDeleter
@@ -116,7 +130,7 @@ MergePDFThread::MergePDFThread(QObject* parent) : QObject(parent)
 
 MergePDFThread::~MergePDFThread() = default;
 
-void MergePDFThread::setFileList(QStringList list)
+void MergePDFThread::setFileList(QList<QByteArray> list)
 {
     fileList = list;
 }
@@ -126,16 +140,17 @@ bool MergePDFThread::imageLibraryReady() const
     return imageHelperLoaded && imageHelper.mcvLoadImage && imageHelper.mcvReleaseImage;
 }
 
-MImage* MergePDFThread::loadWithImageLibrary(const QString& path)
+MImage* MergePDFThread::loadWithImageLibrary(const QByteArray& path)
 {
     // Without the library every load counts as failed, which refuses the merge.
-    if (!imageLibraryReady()) {
+    const LocalFile file(path);
+    if (!imageLibraryReady() || !file.isOpen()) {
         return nullptr;
     }
     if (imageHelper.mcvInit) {
         imageHelper.mcvInit();
     }
-    QByteArray name = QFile::encodeName(path);
+    QByteArray name = file.pathBytes();
     return imageHelper.mcvLoadImage(name.data());
 }
 
@@ -153,8 +168,8 @@ void MergePDFThread::startMerge()
         return;
     }
     MergeOutput output(fileList.first(), QStringLiteral("pdf"));
-    const QString outputPath = output.freePath();
-    qDebug() << "pdf path lenght:" << QFile::encodeName(outputPath).size() << "," << outputPath;
+    const QByteArray outputPath = output.freePath();
+    qDebug() << "pdf path lenght:" << outputPath.size() << "," << LocalPath::text(outputPath);
 
     QStringList damaged = checkPicFileValid();
     QStringList tooSmall;
@@ -184,7 +199,7 @@ void MergePDFThread::startMerge()
         emit signalHaveErrorPic(QStringList(), QStringList());
         return;
     }
-    qDebug() << "merged document written:" << output.publishedPath();
+    qDebug() << "merged document written:" << LocalPath::text(output.publishedPath());
     emit signalOver();
 }
 
@@ -192,22 +207,20 @@ QStringList MergePDFThread::checkPicFileValid()
 {
     QStringList damaged;
     for (int i = fileList.size() - 1; i >= 0 && !stopRequested(); --i) {
-        const QString& path = fileList.at(i);
-        const QString suffix = suffixOf(path);
+        const QByteArray& path = fileList.at(i);
+        const QByteArray suffix = suffixOf(path);
         bool valid = !isEmptyFile(path);
-        if (valid && suffix == QLatin1String("png")) {
-            pic_data png;
-            valid = m_png.decode_png(QFile::encodeName(path).constData(), &png) >= 0;
-            std::free(png.rgba);
-        } else if (valid && (suffix == QLatin1String("bmp") || suffix == QLatin1String("tif"))) {
+        if (valid && suffix == "png") {
+            valid = decodesAsPng(path);
+        } else if (valid && (suffix == "bmp" || suffix == "tif")) {
             MImage* image = loadWithImageLibrary(path);
             valid = image != nullptr;
             releaseImage(image);
-        } else if (valid && suffix != QLatin1String("jpg")) {
+        } else if (valid && suffix != "jpg") {
             valid = false;
         }
         if (!valid) {
-            damaged << path;
+            damaged << LocalPath::text(path);
         }
     }
     return damaged;
@@ -216,20 +229,24 @@ QStringList MergePDFThread::checkPicFileValid()
 void MergePDFThread::checkPicFileSize(QStringList& damaged, QStringList& tooSmall)
 {
     for (int i = fileList.size() - 1; i >= 0 && !stopRequested(); --i) {
-        const QString& path = fileList.at(i);
-        const QString suffix = suffixOf(path);
+        const QByteArray& path = fileList.at(i);
+        const QString shown = LocalPath::text(path);
+        const QByteArray suffix = suffixOf(path);
         if (isEmptyFile(path)) {
-            tooSmall << path;
+            tooSmall << shown;
             continue;
         }
         if (!isMergeable(suffix)) {
             continue;
         }
         QSize size;
-        if (suffix == QLatin1String("jpg")) {
+        if (suffix == "jpg") {
             // A JPEG page is copied into the document as it is, so its header is all the merge
             // needs; decoding every page only to measure it would dominate the merge.
-            size = QImageReader(path, "jpeg").size();
+            const LocalFile file(path);
+            if (file.isOpen()) {
+                size = QImageReader(file.path(), "jpeg").size();
+            }
         }
         if (!size.isValid()) {
             MImage* image = loadWithImageLibrary(path);
@@ -240,19 +257,22 @@ void MergePDFThread::checkPicFileSize(QStringList& damaged, QStringList& tooSmal
         }
         if (!size.isValid()) {
             // A file the damage check refused already is named once.
-            if (!damaged.contains(path)) {
-                damaged << path;
+            if (!damaged.contains(shown)) {
+                damaged << shown;
             }
         } else if (size.width() < kMinSide || size.height() < kMinSide) {
-            tooSmall << path;
+            tooSmall << shown;
         }
     }
 }
 
-bool MergePDFThread::reencodeJpeg(const QString& path, const QString& copyPath)
+bool MergePDFThread::reencodeJpeg(const QByteArray& path, const QByteArray& target)
 {
-    const QByteArray source = QFile::encodeName(path);
-    const QByteArray target = QFile::encodeName(copyPath);
+    const LocalFile file(path);
+    const QByteArray source = file.pathBytes();
+    if (!file.isOpen()) {
+        return false;
+    }
     JPEGInfo_Fendo info;
     info.xResolution.a = info.yResolution.a = kRepairDensity;
     info.xResolution.b = info.yResolution.b = kRepairDensityBase;
@@ -281,25 +301,21 @@ bool MergePDFThread::preparePage(int index, Page& page)
 {
     page = Page();
     page.index = index;
-    page.path = fileList.at(index);
-    const QString& source = page.path;
-    if (!QFileInfo::exists(source)) {
+    page.path = LocalPath::text(fileList.at(index));
+    LocalFile file(fileList.at(index));
+    if (!file.isOpen()) {
         return false;
     }
-    const QString suffix = suffixOf(page.path);
-    if (suffix == QLatin1String("jpg")) {
+    const QByteArray suffix = suffixOf(fileList.at(index));
+    if (suffix == "jpg") {
         // Its bytes become the page as they are: read once, never decoded.
-        QFile file(source);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return false;
-        }
         page.isJpeg = true;
         page.jpeg = file.readAll();
         return true;
     }
-    if (suffix == QLatin1String("png")) {
+    if (suffix == "png") {
         pic_data png;
-        if (m_png.decode_png(QFile::encodeName(source).constData(), &png) < 0) {
+        if (m_png.decode_png(file.pathBytes().constData(), &png) < 0) {
             return false;
         }
         const PngPixels owned(png.rgba);
@@ -318,8 +334,8 @@ bool MergePDFThread::preparePage(int index, Page& page)
         }
         return true;
     }
-    if (suffix == QLatin1String("bmp") || suffix == QLatin1String("tif")) {
-        MImage* image = loadWithImageLibrary(source);
+    if (suffix == "bmp" || suffix == "tif") {
+        MImage* image = loadWithImageLibrary(file.pathBytes());
         const unsigned char* data =
             image && imageHelper.mcvGetImageData ? imageHelper.mcvGetImageData(image) : nullptr;
         if (data && image->channel > 0) {
@@ -342,7 +358,7 @@ int MergePDFThread::addPage(hpdfoperation& writer, const Page& page, const QByte
         return writer.rgb2pdf(page.pixels.data(), page.width, page.height, target.constData(), page.colorType,
                               true, false, page.xDpi, page.yDpi);
     }
-    const QByteArray name = QFile::encodeName(page.path);
+    const QByteArray name = page.path.toUtf8();
     const int result =
         writer.jpegData2pdf(page.jpeg, name.constData(), target.constData(), HPDF_PAGE_SIZE_A4, false);
     if (result != -2) {
@@ -357,13 +373,13 @@ int MergePDFThread::addPage(hpdfoperation& writer, const Page& page, const QByte
         qWarning() << "no private folder for re-encoded copies:" << copyFolder->errorString();
         return result;
     }
-    const QString copyPath = copyFolder->filePath(QStringLiteral("%1.jpg").arg(page.index));
-    if (!reencodeJpeg(page.path, copyPath)) {
+    const QByteArray copyPath =
+        QFile::encodeName(copyFolder->filePath(QStringLiteral("%1.jpg").arg(page.index)));
+    if (!reencodeJpeg(fileList.at(page.index), copyPath)) {
         qWarning() << "no readable pixels in" << page.path;
         return result;
     }
-    return writer.jpeg2pdf(QFile::encodeName(copyPath).constData(), target.constData(), HPDF_PAGE_SIZE_A4,
-                           true, false);
+    return writer.jpeg2pdf(copyPath.constData(), target.constData(), HPDF_PAGE_SIZE_A4, true, false);
 }
 
 bool MergePDFThread::mergePages(MergeOutput& output)
@@ -389,8 +405,8 @@ bool MergePDFThread::mergePages(MergeOutput& output)
         }
         Page page;
         if (!preparePage(i, page)) {
-            qWarning() << "no page for" << fileList.at(i);
-            skipped << fileList.at(i);
+            qWarning() << "no page for" << LocalPath::text(fileList.at(i));
+            skipped << LocalPath::text(fileList.at(i));
             continue;
         }
         const int result = addPage(writer, page, target);

@@ -2,6 +2,8 @@
 
 #include "imvarahelper/imvarahelper.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -28,7 +30,8 @@ public:
     explicit MergePDFThread(QObject* parent = nullptr);
     ~MergePDFThread() override;
 
-    void setFileList(QStringList list);
+    // Each input's path bytes, as the folder lists them.
+    void setFileList(QList<QByteArray> list);
 
 public slots:
     void startMerge();
@@ -36,8 +39,8 @@ public slots:
 signals:
     void signalSingleFileMergeOver(QString filePath, int fileIndex);
     void signalOver();
-    // The inputs that refused the merge; both lists are empty when no input
-    // is to blame (the document could not be written).
+    // The inputs that refused the merge, their paths as shown; both lists are
+    // empty when no input is to blame (the document could not be written).
     void signalHaveErrorPic(QStringList damaged, QStringList tooSmall);
 
 private:
@@ -48,7 +51,7 @@ private:
     // Adds the inputs smaller than 10 x 10 pixels to tooSmall and the ones
     // that do not load to damaged, the last input first.
     void checkPicFileSize(QStringList& damaged, QStringList& tooSmall);
-    bool reencodeJpeg(const QString& path, const QString& copyPath);
+    bool reencodeJpeg(const QByteArray& path, const QByteArray& copyPath);
     // Writes the pages into output's temporary file; false (after telling the
     // main window which file broke it) when a page failed.
     bool mergePages(MergeOutput& output);
@@ -56,10 +59,10 @@ private:
     int addPage(hpdfoperation& writer, const Page& page, const QByteArray& target);
 
     bool imageLibraryReady() const;
-    MImage* loadWithImageLibrary(const QString& path);
+    MImage* loadWithImageLibrary(const QByteArray& path);
     void releaseImage(MImage* image);
 
-    QStringList fileList;
+    QList<QByteArray> fileList;
     ImvaraHelper imageHelper;
     bool imageHelperLoaded = false;
     std::unique_ptr<QTemporaryDir> copyFolder;

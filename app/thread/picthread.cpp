@@ -28,7 +28,7 @@ bool PicThread::hasPendingWork() const
     return mstart < mend && !mpathList.isEmpty();
 }
 
-void PicThread::SlotAddPic(QList<QString> pathList, int start, int end, int sum)
+void PicThread::SlotAddPic(QList<QByteArray> pathList, int start, int end, int sum)
 {
     m_waitingRequests.ref();
     QMutexLocker locker(&m_mutex);
@@ -53,7 +53,7 @@ void PicThread::run()
         // The lock stays held for the whole thumbnail, so a new request never
         // separates a thumbnail from its row index.
         const int num = mstart;
-        const QString path = mpathList.first();
+        const QByteArray path = mpathList.first();
         // An empty path holds the place of a row that needs no thumbnail.
         bool hasResult = false;
         const QImage image = path.isEmpty() ? QImage() : renderer.render(path, &hasResult);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QAtomicInt>
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QMutex>
 #include <QSize>
-#include <QString>
 #include <QThread>
 #include <QWaitCondition>
 
@@ -27,15 +27,15 @@ public:
     void stop();
 
 public slots:
-    // pathList[i] is the file of row start + i; an empty path is a row that
-    // already has its thumbnail and is skipped.
-    void SlotAddPic(QList<QString> pathList, int start, int end, int sum);
+    // pathList[i] is the file of row start + i, its path's bytes as the folder
+    // lists them; an empty path is a row that already has its thumbnail and is skipped.
+    void SlotAddPic(QList<QByteArray> pathList, int start, int end, int sum);
 
 signals:
     void SignalSetPic(QImage pix, int num);
     // The same thumbnail with the file it was rendered from, so that a
     // receiver whose rows moved since the request can tell whose it is.
-    void SignalSetPicOfFile(QImage pix, int num, QString path);
+    void SignalSetPicOfFile(QImage pix, int num, QByteArray path);
 
 protected:
     void run() override;
@@ -50,5 +50,5 @@ private:
     QAtomicInt m_waitingRequests;
     int mstart = 0;
     int mend = 0;
-    QList<QString> mpathList;
+    QList<QByteArray> mpathList;
 };

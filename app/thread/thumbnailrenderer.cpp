@@ -1,14 +1,17 @@
 #include "thread/thumbnailrenderer.h"
 
 #include "PDF/pdffirstpage.h"
+#include "helper/localfile.h"
 
-QImage ThumbnailRenderer::render(const QString& path, bool* hasResult)
+QImage ThumbnailRenderer::render(const QByteArray& localPath, bool* hasResult)
 {
     *hasResult = true;
-    if (path.endsWith(QLatin1String(".pdf"), Qt::CaseSensitive)) {
+    if (localPath.endsWith(".pdf")) {
+        // The renderer opens the file by a path given as text: the open file's own.
+        const LocalFile file(localPath);
         QImage page;
         // Rendered at the size the thumbnail needs, whatever the page box claims.
-        if (!PdfFirstPage::render(path, kSide, &page)) {
+        if (!file.isOpen() || !PdfFirstPage::render(file.path(), kSide, &page)) {
             *hasResult = false;
             return QImage();
         }
@@ -18,5 +21,5 @@ QImage ThumbnailRenderer::render(const QString& path, bool* hasResult)
         return page.scaled(PictureReader::fittingSize(page.size(), kSide), Qt::IgnoreAspectRatio,
                            Qt::SmoothTransformation);
     }
-    return reader.readFitting(path, kSide);
+    return reader.readFitting(localPath, kSide);
 }

@@ -2,14 +2,14 @@
 
 #include "imvarahelper/picturereader.h"
 
+#include <QByteArray>
 #include <QImage>
-#include <QString>
 
-// The thumbnail of one file, fitted into 200 x 200 pixels: the first page of a PDF file (a path ending
-// in exactly ".pdf") rendered at the size the thumbnail needs, or a picture read through the
-// program's own decoders. Nothing is ever decoded at more than the file's own size, and a page box
-// or picture header that claims a huge size costs no more than the thumbnail. One instance serves one
-// thread.
+// The thumbnail of one file, named by its path's bytes as the folder lists them, fitted into 200 x 200
+// pixels: the first page of a PDF file (a path ending in exactly ".pdf") rendered at the size the thumbnail
+// needs, or a picture read through the program's own decoders. Nothing is ever decoded at more than the
+// file's own size, and a page box or picture header that claims a huge size costs no more than the thumbnail.
+// One instance serves one thread.
 class ThumbnailRenderer
 {
 public:
@@ -17,7 +17,7 @@ public:
 
     // A null image when the file gives no picture; hasResult is false for a PDF that does not open or
     // has no pages.
-    QImage render(const QString& path, bool* hasResult);
+    QImage render(const QByteArray& localPath, bool* hasResult);
 
 private:
     PictureReader reader;

@@ -97,7 +97,11 @@ bench::Sample timeMerge(const QStringList& files, const QString& output, Signal 
 {
     QFile::remove(output);
     Worker worker(nullptr);
-    worker.setFileList(files);
+    QList<QByteArray> paths;
+    for (const QString& file : files) {
+        paths << QFile::encodeName(file);
+    }
+    worker.setFileList(paths);
     bool ended = false;
     QObject::connect(&worker, over, [&] { ended = true; });
     bench::Sample sample = bench::runHere([&] {
@@ -126,9 +130,9 @@ long peakResidentKb()
 // The child's side: merges the first count files of folder into OFD and prints its peak.
 int peakRun(const QString& folder, int count)
 {
-    QStringList files;
+    QList<QByteArray> files;
     for (int i = 0; i < count; ++i) {
-        files << folder + QStringLiteral("/page%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+        files << QFile::encodeName(folder + QStringLiteral("/page%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
     }
     MergeOFDThread worker(nullptr);
     worker.setFileList(files);

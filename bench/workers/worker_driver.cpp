@@ -18,7 +18,7 @@
 
 namespace {
 
-bool merge(const QStringList& files)
+bool merge(const QList<QByteArray>& files)
 {
     MergePDFThread worker(nullptr);
     worker.setFileList(files);
@@ -28,7 +28,7 @@ bool merge(const QStringList& files)
     return over;
 }
 
-bool thumbnails(const QStringList& files)
+bool thumbnails(const QList<QByteArray>& files)
 {
     PicThread worker;
     QSemaphore done;
@@ -59,7 +59,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: worker_driver merge|thumbnails FILE...\n");
         return 2;
     }
-    const QStringList files = args.mid(2);
+    // The names as given, byte for byte.
+    QList<QByteArray> files;
+    for (int i = 2; i < argc; ++i) {
+        files << QByteArray(argv[i]);
+    }
     if (args.at(1) == QLatin1String("merge")) {
         return merge(files) ? 0 : 1;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,8 @@ public:
     bool isValid() const { return m_dir.isValid(); }
     QString folder() const { return m_dir.path(); }
     QString path(const QString& name) const { return m_dir.path() + QLatin1Char('/') + name; }
+    // The path's bytes, as the page hands them on.
+    QByteArray localPath(const QString& name) const { return QFile::encodeName(path(name)); }
 
     // A JPEG (or whatever the suffix says) of one colour, with the given width and height.
     bool writeImage(const QString& name, const QColor& colour, int width = 64, int height = 48) const;

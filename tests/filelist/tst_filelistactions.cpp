@@ -371,8 +371,8 @@ private slots:
         QCOMPARE(pdf.count(), 1);
         QCOMPARE(ofd.count(), 1);
         // The merge keeps its limit of 200 and asks about the rest itself.
-        QCOMPARE(pdf.first().first().toStringList(), paths(reversed));
-        QCOMPARE(ofd.first().first().toStringList(), paths(reversed));
+        QCOMPARE(pdf.first().first().value<QList<QByteArray>>(), localPaths(reversed));
+        QCOMPARE(ofd.first().first().value<QList<QByteArray>>(), localPaths(reversed));
 
         select({});
         page->slotListActionTriger(page->combinePDFAction);
@@ -601,7 +601,7 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QByteArray>("chosen");
-        for (const char* action : {"delete", "rename", "export", "open", "edit"}) {
+        for (const char* action : {"delete", "rename", "export", "open", "edit", "combine"}) {
             // A byte that is no UTF-8, and the UTF-8 of the character it is shown as.
             QTest::addRow("%s scan\\xff", action) << action << QByteArray("scan\xff.jpg");
             QTest::addRow("%s scan\\ufffd", action) << action << QByteArray("scan\xef\xbf\xbd.jpg");
@@ -657,6 +657,13 @@ private slots:
                                          ? QString::fromLatin1("file://" + chosenPath.toPercentEncoding("/"))
                                          : QFile::decodeName(chosenPath);
             QCOMPARE(gioCalls(), (QStringList{"open", expected, "--"}));
+        } else if (action == QLatin1String("combine")) {
+            QSignalSpy pdf(page.get(), &FileListForm_ZVR::signalMergePDF);
+            QSignalSpy ofd(page.get(), &FileListForm_ZVR::signalMergeOFD);
+            page->slotMenuOutputPDFFile();
+            page->slotMenuOutputOFDFile();
+            QCOMPARE(pdf.value(0).value(0).value<QList<QByteArray>>(), QList<QByteArray>{chosenPath});
+            QCOMPARE(ofd.value(0).value(0).value<QList<QByteArray>>(), QList<QByteArray>{chosenPath});
         } else {
             RunningDrawService service(bus.address());
             QVERIFY(service.ok());

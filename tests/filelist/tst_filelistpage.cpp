@@ -445,11 +445,11 @@ private slots:
         QCOMPARE(page->fileListView->verticalScrollBar()->pageStep(),
                  page->fileListView->viewport()->height());
         const QList<QVariant> request = requests.takeFirst();
-        QStringList expected;
+        QList<QByteArray> expected;
         for (int i = 0; i < range.max; ++i) {
-            expected << fixture->path(QStringLiteral("s%1.ofd").arg(i, 2, 10, QLatin1Char('0')));
+            expected << fixture->localPath(QStringLiteral("s%1.ofd").arg(i, 2, 10, QLatin1Char('0')));
         }
-        QCOMPARE(QStringList(request.at(0).value<QList<QString>>()), expected);
+        QCOMPARE(request.at(0).value<QList<QByteArray>>(), expected);
         QCOMPARE(request.at(1).toInt(), 0);
         QCOMPARE(request.at(2).toInt(), range.max);
         QCOMPARE(request.at(3).toInt(), 40);
@@ -461,8 +461,8 @@ private slots:
         QVERIFY(!requests.isEmpty());
         const int perLine = page->fileListView->width() / PicItemDelegate::nItemWH;
         QCOMPARE(requests.last().at(1).toInt(), perLine);
-        QCOMPARE(requests.last().at(0).value<QList<QString>>().first(),
-                 fixture->path(QStringLiteral("s%1.ofd").arg(perLine, 2, 10, QLatin1Char('0'))));
+        QCOMPARE(requests.last().at(0).value<QList<QByteArray>>().first(),
+                 fixture->localPath(QStringLiteral("s%1.ofd").arg(perLine, 2, 10, QLatin1Char('0'))));
     }
 
     void thumbnailsLandOnTheirRowsInBothViews_data()
@@ -509,8 +509,8 @@ private slots:
             },
             Qt::DirectConnection);
         worker.start();
-        QVERIFY(connect(page.get(), SIGNAL(SignalPic(QList<QString>, int, int, int)), &worker,
-                        SLOT(SlotAddPic(QList<QString>, int, int, int)), Qt::QueuedConnection));
+        QVERIFY(connect(page.get(), SIGNAL(SignalPic(QList<QByteArray>, int, int, int)), &worker,
+                        SLOT(SlotAddPic(QList<QByteArray>, int, int, int)), Qt::QueuedConnection));
         refresh();
         QTRY_VERIFY_WITH_TIMEOUT(arrived.available() > 0, PAGINOR_GUARD_MS);
         worker.stop();
@@ -530,7 +530,7 @@ private slots:
         page->setPicThreadState(false);
 
         // A reply whose row now shows another file is not put there.
-        page->SlotSetPic(solid(Qt::magenta), 0, fixture->path("c.jpg"));
+        page->SlotSetPic(solid(Qt::magenta), 0, fixture->localPath("c.jpg"));
         QVERIFY(near(thumbnailColour(shownIndex(0)), Qt::red));
 
         // After a sort the rows hold other files: the replies of the old order are dropped...
@@ -538,13 +538,13 @@ private slots:
         page->setPicThreadState(true);
         page->fileTableView->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
         QCOMPARE(FileListFixture::shownNames(*page), (QStringList{"c.jpg", "b.jpg", "a.jpg"}));
-        page->SlotSetPic(solid(Qt::magenta), 0, fixture->path("a.jpg"));
+        page->SlotSetPic(solid(Qt::magenta), 0, fixture->localPath("a.jpg"));
         QVERIFY(near(thumbnailColour(shownIndex(0)), Qt::blue));
         // ...and the rows in sight are asked for again, but not decoded again:
         // each holds its place with an empty path, as it has its thumbnail.
         QCOMPARE(requests.count(), 1);
-        QCOMPARE(requests.first().at(0).value<QList<QString>>(),
-                 (QList<QString>{QString(), QString(), QString()}));
+        QCOMPARE(requests.first().at(0).value<QList<QByteArray>>(),
+                 (QList<QByteArray>{QByteArray(), QByteArray(), QByteArray()}));
         // The same sort again only repaints.
         page->fileTableView->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
         QCOMPARE(requests.count(), 1);
@@ -554,12 +554,12 @@ private slots:
         QVERIFY(QFile::remove(fixture->path("b.jpg")));
         QTRY_COMPARE_WITH_TIMEOUT(FileListFixture::shownNames(*page), (QStringList{"c.jpg", "a.jpg"}),
                                   PAGINOR_GUARD_MS);
-        page->SlotSetPic(solid(Qt::magenta), 1, fixture->path("b.jpg"));
+        page->SlotSetPic(solid(Qt::magenta), 1, fixture->localPath("b.jpg"));
         QVERIFY(near(thumbnailColour(shownIndex(1)), Qt::red));
         // A row beyond the end is no row at all.
-        page->SlotSetPic(solid(Qt::magenta), 7, fixture->path("a.jpg"));
+        page->SlotSetPic(solid(Qt::magenta), 7, fixture->localPath("a.jpg"));
         // The reply meant for the row does land.
-        page->SlotSetPic(solid(Qt::magenta), 1, fixture->path("a.jpg"));
+        page->SlotSetPic(solid(Qt::magenta), 1, fixture->localPath("a.jpg"));
         QVERIFY(near(thumbnailColour(shownIndex(1)), Qt::magenta));
     }
 
@@ -655,10 +655,10 @@ private slots:
         makePage();
         refresh();
         QMutex mutex;
-        QHash<QString, int> decodes;
+        QHash<QByteArray, int> decodes;
         connect(
             page->m_PicThread, &PicThread::SignalSetPicOfFile, page->m_PicThread,
-            [&](const QImage&, int, const QString& path) {
+            [&](const QImage&, int, const QByteArray& path) {
                 const QMutexLocker lock(&mutex);
                 ++decodes[path];
             },
@@ -692,8 +692,10 @@ private slots:
         const QMutexLocker lock(&mutex);
         QVERIFY(decodes.size() >= 4);
         for (auto it = decodes.cbegin(); it != decodes.cend(); ++it) {
-            QVERIFY2(it.value() <= 2,
-                     qPrintable(QStringLiteral("%1 decoded %2 times").arg(it.key()).arg(it.value())));
+            QVERIFY2(
+                it.value() <= 2,
+                qPrintable(
+                    QStringLiteral("%1 decoded %2 times").arg(QFile::decodeName(it.key())).arg(it.value())));
         }
     }
 

@@ -175,7 +175,7 @@ void TestMergeCoordinator::pdfMergeShowsEveryFile()
     const QStringList files = jpegs(5);
     QVERIFY(!files.isEmpty());
     QSignalSpy refreshed(coordinator, &MergeCoordinator::signalRefreshFileList);
-    coordinator->slotMergePDF(files);
+    coordinator->slotMergePDF(localPaths(files));
 
     QCOMPARE(progressWindows().size(), 1);
     QPointer<ProgressBarWindow_ZVR> progress = progressWindows().first();
@@ -240,9 +240,9 @@ void TestMergeCoordinator::refusedMergeShowsWhy()
     QSignalSpy refreshed(coordinator, &MergeCoordinator::signalRefreshFileList);
 
     if (ofd) {
-        coordinator->slotMergeOFD(files);
+        coordinator->slotMergeOFD(localPaths(files));
     } else {
-        coordinator->slotMergePDF(files);
+        coordinator->slotMergePDF(localPaths(files));
     }
     QTRY_VERIFY_WITH_TIMEOUT(coordinator->errorDialog(), PAGINOR_GUARD_MS);
     QPointer<LDialog> dialog = coordinator->errorDialog();
@@ -273,7 +273,7 @@ void TestMergeCoordinator::detailsListEveryFile()
     QVERIFY(writeBytes(path("first.png"), QByteArray("damaged")));
     QVERIFY(write(path("small.png"), solid(8, 8, Qt::blue)));
     QVERIFY(writeBytes(path("last.png"), QByteArray("damaged too")));
-    coordinator->slotMergePDF({path("first.png"), path("small.png"), path("last.png")});
+    coordinator->slotMergePDF(localPaths({path("first.png"), path("small.png"), path("last.png")}));
     QTRY_VERIFY_WITH_TIMEOUT(coordinator->errorDialog(), PAGINOR_GUARD_MS);
     QPointer<LDialog> dialog = coordinator->errorDialog();
     QCOMPARE(buttonTexts(dialog), QStringList({"Show Details", "OK"}));
@@ -321,9 +321,9 @@ void TestMergeCoordinator::secondMergeOfAKindIsRefused()
     QSignalSpy notices(coordinator, &MergeCoordinator::signalShowToolTip);
     const auto merge = [&](const QStringList& list) {
         if (ofd) {
-            coordinator->slotMergeOFD(list);
+            coordinator->slotMergeOFD(localPaths(list));
         } else {
-            coordinator->slotMergePDF(list);
+            coordinator->slotMergePDF(localPaths(list));
         }
     };
     // No event is handled between the two requests, so the first merge is still running.
@@ -359,18 +359,18 @@ void TestMergeCoordinator::kindsRunApart()
     QVERIFY(!files.isEmpty() && !pipe.isEmpty());
     QSignalSpy refreshed(coordinator, &MergeCoordinator::signalRefreshFileList);
 
-    coordinator->slotMergeOFD(QStringList{pipe} << files);
+    coordinator->slotMergeOFD(localPaths(QStringList{pipe} << files));
     QPointer<ProgressBarWindow_ZVR> ofdWindow = progressWindows().value(0);
     QVERIFY(ofdWindow);
     QCOMPARE(ofdWindow->windowTitle(), QStringLiteral("Combining into OFD..."));
 
     // The PDF merge starts, ends and fails while the OFD merge waits in its first input.
-    coordinator->slotMergePDF(files);
+    coordinator->slotMergePDF(localPaths(files));
     QCOMPARE(progressWindows().size(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(!coordinator->isPDFMergeRunning(), PAGINOR_GUARD_MS);
     QCOMPARE(refreshed.count(), 1);
     QVERIFY(writeBytes(path("broken.png"), QByteArray("not a picture")));
-    coordinator->slotMergePDF({path("broken.png")});
+    coordinator->slotMergePDF(localPaths({path("broken.png")}));
     QTRY_VERIFY_WITH_TIMEOUT(coordinator->errorDialog(), PAGINOR_GUARD_MS);
     QCOMPARE(refreshed.count(), 2);
     QVERIFY(coordinator->isOFDMergeRunning());
@@ -395,7 +395,7 @@ void TestMergeCoordinator::stoppedJobsEndOnce()
     const QStringList files = jpegs(3);
     QVERIFY(!files.isEmpty());
     QSignalSpy refreshed(coordinator, &MergeCoordinator::signalRefreshFileList);
-    coordinator->slotMergePDF(files);
+    coordinator->slotMergePDF(localPaths(files));
     // Without handling events, wait until the worker has published its document: its end is on the way.
     const QDeadlineTimer guard(PAGINOR_GUARD_MS);
     while (!QFileInfo::exists(path("page0.pdf")) && !guard.hasExpired()) {
@@ -411,7 +411,7 @@ void TestMergeCoordinator::stoppedJobsEndOnce()
     QVERIFY(!coordinator->errorDialog());
     coordinator->stopAll();
 
-    coordinator->slotMergePDF(files);
+    coordinator->slotMergePDF(localPaths(files));
     QTRY_COMPARE_WITH_TIMEOUT(refreshed.count(), 1, PAGINOR_GUARD_MS);
     QVERIFY(QFileInfo::exists(path("page0(1).pdf")));
 }
@@ -440,9 +440,9 @@ void TestMergeCoordinator::selectionOverTheLimitIsAskedAbout()
     const QStringList before = allEntries(dir->path());
     QSignalSpy refreshed(coordinator, &MergeCoordinator::signalRefreshFileList);
     if (ofd) {
-        coordinator->slotMergeOFD(files);
+        coordinator->slotMergeOFD(localPaths(files));
     } else {
-        coordinator->slotMergePDF(files);
+        coordinator->slotMergePDF(localPaths(files));
     }
     if (answer < 0) {
         QVERIFY(!coordinator->limitDialog());
@@ -486,7 +486,7 @@ void TestMergeCoordinator::cancelStopsTheMergeWritingNothing()
     const QStringList before = allEntries(dir->path());
     QSignalSpy refreshed(coordinator, &MergeCoordinator::signalRefreshFileList);
     QSignalSpy notices(coordinator, &MergeCoordinator::signalShowToolTip);
-    coordinator->slotMergeOFD(QStringList{files.first(), pipe} << files.mid(1));
+    coordinator->slotMergeOFD(localPaths(QStringList{files.first(), pipe} << files.mid(1)));
     QPointer<ProgressBarWindow_ZVR> progress = progressWindows().value(0);
     QVERIFY(progress);
     QAbstractButton* cancel = nullptr;
@@ -514,7 +514,7 @@ void TestMergeCoordinator::cancelStopsTheMergeWritingNothing()
     QCOMPARE(allEntries(dir->path()), before);
 
     // The next merge is not cancelled.
-    coordinator->slotMergeOFD(files);
+    coordinator->slotMergeOFD(localPaths(files));
     QTRY_COMPARE_WITH_TIMEOUT(refreshed.count(), 2, PAGINOR_GUARD_MS);
     QCOMPARE(ofdPageCount(path("page0.ofd")), 3);
     QCOMPARE(notices.count(), 1);

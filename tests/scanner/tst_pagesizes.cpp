@@ -15,6 +15,7 @@
 #include <poppler-qt5.h>
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -137,14 +138,14 @@ void TestPageSizes::everyRoadGivesOnePageSize()
     if (road == "pdf") {
         MergePDFThread merge;
         QSignalSpy over(&merge, &MergePDFThread::signalOver);
-        merge.setFileList({scanned});
+        merge.setFileList({QFile::encodeName(scanned)});
         merge.startMerge();
         QCOMPARE(over.count(), 1);
         document = onlyFileEndingIn(folder, "pdf");
     } else if (road == "ofd") {
         MergeOFDThread merge;
         QSignalSpy over(&merge, &MergeOFDThread::signalOFDOver);
-        merge.setFileList({scanned});
+        merge.setFileList({QFile::encodeName(scanned)});
         merge.startMerge();
         QCOMPARE(over.count(), 1);
         document = onlyFileEndingIn(folder, "ofd");

@@ -10,7 +10,10 @@
 #include <poppler-qt5.h>
 #include <tiffio.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <memory>
 #include <vector>
 
@@ -135,6 +138,48 @@ bool near(const QColor& a, const QColor& b, int tolerance)
 {
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
            qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+QList<QByteArray> localPaths(const QStringList& paths)
+{
+    QList<QByteArray> bytes;
+    for (const QString& path : paths) {
+        bytes << QFile::encodeName(path);
+    }
+    return bytes;
+}
+
+QByteArray twinName(const QByteArray& stem, Twin twin, const QByteArray& suffix)
+{
+    return stem + (twin == Twin::NotUtf8 ? QByteArray("\xff") : QByteArray("\xef\xbf\xbd")) + '.' + suffix;
+}
+
+bool writeAs(const QByteArray& localPath, const QString& path, const QImage& image)
+{
+    return write(path, image) && moveRaw(QFile::encodeName(path), localPath);
+}
+
+bool moveRaw(const QByteArray& from, const QByteArray& to)
+{
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
+QList<QByteArray> rawEntries(const QByteArray& folder)
+{
+    QList<QByteArray> names;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) {
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..") {
+            names << name;
+        }
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace DocumentFixtures

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 
 // Small real files for the merge and thumbnail tests, and the readers that
@@ -37,7 +38,26 @@ QStringList allEntries(const QString& folder);
 // Runs "qpdf --check"; true when it finds neither errors nor warnings.
 bool qpdfCheck(const QString& path, QString* output);
 
+// The paths' bytes, as the file list hands them to the workers.
+QList<QByteArray> localPaths(const QStringList& paths);
+// A byte that is no UTF-8, and the UTF-8 of the character a lossy decoding shows it as: two names
+// "<stem>\xff.<suffix>" and "<stem>\xef\xbf\xbd.<suffix>" that look the same and are two files.
+enum class Twin
+{
+    NotUtf8,
+    Replacement
+};
+QByteArray twinName(const QByteArray& stem, Twin twin, const QByteArray& suffix);
+// Writes the image as path (as write() does) and then moves it to a name given as bytes.
+bool writeAs(const QByteArray& localPath, const QString& path, const QImage& image);
+// Moves a file to a name given as bytes, and back.
+bool moveRaw(const QByteArray& from, const QByteArray& to);
+// The names in a folder as the directory lists them, byte for byte, hidden ones included, sorted.
+QList<QByteArray> rawEntries(const QByteArray& folder);
+
 // Whether two colours differ by at most tolerance in every channel.
 bool near(const QColor& a, const QColor& b, int tolerance);
 
 } // namespace DocumentFixtures
+
+Q_DECLARE_METATYPE(DocumentFixtures::Twin)

@@ -6,6 +6,7 @@
 #include "cpng/cpng.h"
 
 #include "documentfixtures.h"
+#include "twinnames.h"
 
 #include "../codecs/badfiles.h"
 #include "../codecs/workmeter.h"
@@ -42,7 +43,7 @@ MergeResult runMerge(const QStringList& files)
 {
     MergeResult result;
     MergeOFDThread worker(nullptr);
-    worker.setFileList(files);
+    worker.setFileList(localPaths(files));
     QObject::connect(&worker, &MergeOFDThread::signalOFDOver, [&] { result.over = true; });
     QObject::connect(&worker, &MergeOFDThread::signalSingleFileMergeOver,
                      [&](const QString&, int index) { result.progress << index; });
@@ -291,7 +292,7 @@ private slots:
 
         auto* worker = new MergeOFDThread(nullptr);
         QThread thread;
-        worker->setFileList({pipe, path("b.png")});
+        worker->setFileList(localPaths({pipe, path("b.png")}));
         worker->moveToThread(&thread);
         connect(&thread, &QThread::started, worker, &MergeOFDThread::startMerge);
         connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
@@ -374,7 +375,7 @@ private slots:
         QVERIFY(write(path("a.jpg"), solid(20, 20, Qt::red)));
         auto* worker = new MergeOFDThread(nullptr);
         auto* thread = new QThread();
-        worker->setFileList({path("a.jpg")});
+        worker->setFileList(localPaths({path("a.jpg")}));
         worker->moveToThread(thread);
         connect(thread, &QThread::started, worker, &MergeOFDThread::startMerge, Qt::UniqueConnection);
         connect(thread, &QThread::finished, worker, &QObject::deleteLater, Qt::UniqueConnection);
@@ -388,6 +389,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), PAGINOR_GUARD_MS);
         delete thread;
         QCOMPARE(ofdPageColours(path("a.ofd")).size(), 1);
+    }
+
+    void namesThatAreNotUtf8MergeTheirOwnFile_data() { TwinNames::addRows(); }
+    void namesThatAreNotUtf8MergeTheirOwnFile()
+    {
+        TwinNames::checkMerge<MergeOFDThread>(dir->path(), &MergeOFDThread::signalOFDOver, "ofd",
+                                              &ofdPageColours);
     }
 };
 

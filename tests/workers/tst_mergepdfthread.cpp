@@ -6,6 +6,7 @@
 #include "thread/mergepdfthread.h"
 
 #include "documentfixtures.h"
+#include "twinnames.h"
 
 #include "../codecs/badfiles.h"
 
@@ -45,7 +46,7 @@ runMerge(const QStringList& files,
 {
     MergeResult result;
     MergePDFThread worker(nullptr);
-    worker.setFileList(files);
+    worker.setFileList(localPaths(files));
     QObject::connect(&worker, &MergePDFThread::signalOver, [&] { result.over = true; });
     QObject::connect(&worker, &MergePDFThread::signalHaveErrorPic,
                      [&](QStringList damaged, QStringList small) {
@@ -497,7 +498,7 @@ private slots:
         const QStringList before = allEntries(dir->path());
         auto* worker = new MergePDFThread(nullptr);
         QThread thread;
-        worker->setFileList({path("a.jpg"), path("b.png"), path("c.bmp"), path("d.jpg")});
+        worker->setFileList(localPaths({path("a.jpg"), path("b.png"), path("c.bmp"), path("d.jpg")}));
         worker->moveToThread(&thread);
         connect(&thread, &QThread::started, worker, &MergePDFThread::startMerge);
         connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
@@ -556,7 +557,7 @@ private slots:
         QVERIFY(write(path("b.png"), solid(20, 20, Qt::green)));
         auto* worker = new MergePDFThread(nullptr);
         auto* thread = new QThread();
-        worker->setFileList({path("a.jpg"), path("b.png")});
+        worker->setFileList(localPaths({path("a.jpg"), path("b.png")}));
         worker->moveToThread(thread);
         connect(thread, &QThread::started, worker, &MergePDFThread::startMerge, Qt::UniqueConnection);
         connect(thread, &QThread::finished, worker, &QObject::deleteLater, Qt::UniqueConnection);
@@ -575,6 +576,13 @@ private slots:
         delete thread;
         QCOMPARE(progress, (QList<int>{0, 1}));
         QCOMPARE(pdfPageColours(path("a.pdf")).size(), 2);
+    }
+
+    void namesThatAreNotUtf8MergeTheirOwnFile_data() { TwinNames::addRows(); }
+    void namesThatAreNotUtf8MergeTheirOwnFile()
+    {
+        TwinNames::checkMerge<MergePDFThread>(dir->path(), &MergePDFThread::signalOver, "pdf",
+                                              &pdfPageColours);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "../codecs/workmeter.h"
 #include "testwait.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSemaphore>
@@ -17,6 +18,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 using namespace DocumentFixtures;
 
@@ -33,10 +36,10 @@ public slots:
     void SlotSetPic(QImage image, int num) { results << qMakePair(num, image); }
 };
 
-bool writePdf(const QString& path, const QColor& colour)
+bool writePdf(const QString& path, const QColor& colour, const QPageSize& size = QPageSize(QPageSize::A4))
 {
     QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageSize(size);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter(&writer);
     painter.fillRect(QRect(QPoint(0, 0), QSize(writer.width(), writer.height())), colour);
@@ -54,6 +57,8 @@ private:
     std::unique_ptr<Receiver> receiver;
 
     QString path(const QString& name) const { return dir->path() + QLatin1Char('/') + name; }
+    // The path's bytes, as the file list hands them on.
+    QByteArray local(const QString& name) const { return QFile::encodeName(path(name)); }
     QList<int> indexes() const
     {
         QList<int> list;
@@ -68,7 +73,7 @@ private:
     void drain()
     {
         const int before = receiver->results.size();
-        worker->SlotAddPic({path("marker.png")}, 999, 1000, 1000);
+        worker->SlotAddPic({local("marker.png")}, 999, 1000, 1000);
         QTRY_VERIFY_WITH_TIMEOUT(receiver->results.size() > before && receiver->results.last().first == 999,
                                  PAGINOR_GUARD_MS);
         receiver->results.removeLast();
@@ -106,6 +111,55 @@ private slots:
         receiver.reset();
     }
 
+    void namesThatAreNotUtf8GiveTheirOwnThumbnail_data()
+    {
+        QTest::addColumn<QByteArray>("suffix");
+        QTest::addColumn<Twin>("chosen");
+        for (const char* suffix : {"jpg", "png", "pdf"}) {
+            QTest::addRow("%s scan\\xff", suffix) << QByteArray(suffix) << Twin::NotUtf8;
+            QTest::addRow("%s scan\\ufffd", suffix) << QByteArray(suffix) << Twin::Replacement;
+        }
+    }
+
+    void namesThatAreNotUtf8GiveTheirOwnThumbnail()
+    {
+        QFETCH(QByteArray, suffix);
+        QFETCH(Twin, chosen);
+        const Twin other = chosen == Twin::NotUtf8 ? Twin::Replacement : Twin::NotUtf8;
+        const QByteArray folder = QFile::encodeName(dir->path()) + '/';
+        const QByteArray mine = folder + twinName("scan", chosen, suffix);
+        const QByteArray twin = folder + twinName("scan", other, suffix);
+        // The chosen file is red and wide, the one whose name looks the same blue and tall.
+        auto place = [&](const QByteArray& localPath, const QColor& colour, int width, int height) {
+            const QString staged = path(QStringLiteral("staged.") + QString::fromLatin1(suffix));
+            if (suffix == "pdf") {
+                return writePdf(staged, colour, QPageSize(QSizeF(width, height), QPageSize::Point)) &&
+                       moveRaw(QFile::encodeName(staged), localPath);
+            }
+            return writeAs(localPath, staged, solid(width, height, colour));
+        };
+        QVERIFY(place(mine, Qt::red, 300, 100));
+        QVERIFY(place(twin, Qt::blue, 100, 300));
+
+        worker->SlotAddPic({mine}, 0, 1, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver->results.size(), 1, PAGINOR_GUARD_MS);
+        const QImage image = receiver->results.first().second;
+        // A PDF page box of whole points rounds to one row more or less.
+        QCOMPARE(image.width(), 200);
+        QVERIFY2(qAbs(image.height() - 66) <= 1, qPrintable(QString::number(image.height())));
+        QVERIFY(near(image.pixelColor(100, 33), Qt::red, 40));
+
+        // Once the chosen file is gone, the other gives no thumbnail in its place.
+        QCOMPARE(::unlink(mine.constData()), 0);
+        receiver->results.clear();
+        worker->SlotAddPic({mine, local("marker.png")}, 0, 2, 2);
+        QTRY_VERIFY_WITH_TIMEOUT(indexes().contains(1), PAGINOR_GUARD_MS);
+        for (const auto& result : qAsConst(receiver->results)) {
+            QVERIFY(result.first == 1 || result.second.isNull());
+        }
+        QCOMPARE(::unlink(twin.constData()), 0);
+    }
+
     void thumbnailSizes_data()
     {
         QTest::addColumn<QString>("name");
@@ -121,7 +175,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QSize, size);
-        worker->SlotAddPic({path(name)}, 3, 4, 10);
+        worker->SlotAddPic({local(name)}, 3, 4, 10);
         QTRY_COMPARE_WITH_TIMEOUT(receiver->results.size(), 1, PAGINOR_GUARD_MS);
         QCOMPARE(receiver->results.first().first, 3);
         const QImage image = receiver->results.first().second;
@@ -180,7 +234,7 @@ private slots:
         // Guards against a bomb, far above what the work takes.
         const int guard = paginortest::guardMs(180000);
         const WorkMeter::Cost cost = WorkMeter::measure([&] {
-            worker->SlotAddPic({path(name)}, 0, 1, 1);
+            worker->SlotAddPic({local(name)}, 0, 1, 1);
             QTRY_COMPARE_WITH_TIMEOUT(receiver->results.size(), 1, guard);
         });
         qInfo("%s", WorkMeter::describe(cost).constData());
@@ -193,7 +247,7 @@ private slots:
     void tiffGivesAThumbnail()
     {
         QVERIFY(writeTiff(path("page.tif"), 300, 150, QColor(20, 160, 40)));
-        worker->SlotAddPic({path("page.tif")}, 2, 3, 3);
+        worker->SlotAddPic({local("page.tif")}, 2, 3, 3);
         QTRY_COMPARE_WITH_TIMEOUT(receiver->results.size(), 1, PAGINOR_GUARD_MS);
         const QImage image = receiver->results.first().second;
         QCOMPARE(image.size(), QSize(200, 100));
@@ -211,7 +265,7 @@ private slots:
     void filesWithoutPictures()
     {
         QFETCH(QString, name);
-        worker->SlotAddPic({path(name)}, 0, 1, 1);
+        worker->SlotAddPic({local(name)}, 0, 1, 1);
         QTRY_COMPARE_WITH_TIMEOUT(receiver->results.size(), 1, PAGINOR_GUARD_MS);
         QCOMPARE(receiver->results.first().first, 0);
         QVERIFY(receiver->results.first().second.isNull());
@@ -219,7 +273,7 @@ private slots:
 
     void pdfThatDoesNotOpenSendsNothing()
     {
-        worker->SlotAddPic({path("wide.jpg"), path("broken.pdf"), path("tall.png")}, 5, 8, 8);
+        worker->SlotAddPic({local("wide.jpg"), local("broken.pdf"), local("tall.png")}, 5, 8, 8);
         QTRY_COMPARE_WITH_TIMEOUT(receiver->results.size(), 2, PAGINOR_GUARD_MS);
         drain();
         QCOMPARE(indexes(), (QList<int>{5, 7}));
@@ -227,7 +281,7 @@ private slots:
 
     void rangeEndsAtTheSmallerOfEndAndSum()
     {
-        worker->SlotAddPic({path("wide.jpg"), path("tall.png"), path("square.bmp")}, 10, 20, 12);
+        worker->SlotAddPic({local("wide.jpg"), local("tall.png"), local("square.bmp")}, 10, 20, 12);
         QTRY_COMPARE_WITH_TIMEOUT(receiver->results.size(), 2, PAGINOR_GUARD_MS);
         drain();
         QCOMPARE(indexes(), (QList<int>{10, 11}));
@@ -237,8 +291,8 @@ private slots:
 
     void emptyRangeRendersNothing()
     {
-        worker->SlotAddPic({path("wide.jpg")}, 4, 4, 10);
-        worker->SlotAddPic({path("wide.jpg")}, 4, 10, 3);
+        worker->SlotAddPic({local("wide.jpg")}, 4, 4, 10);
+        worker->SlotAddPic({local("wide.jpg")}, 4, 10, 3);
         drain();
         QVERIFY(receiver->results.isEmpty());
     }
@@ -259,14 +313,14 @@ private slots:
                 }
             },
             Qt::DirectConnection);
-        QList<QString> old;
+        QList<QByteArray> old;
         for (int i = 0; i < 20; ++i) {
-            old << path("big.png");
+            old << local("big.png");
         }
         worker->SlotAddPic(old, 0, 20, 20);
         QVERIFY(inHand.tryAcquire(1, 30000));
         go.release();
-        worker->SlotAddPic({path("wide.jpg"), path("tall.png")}, 40, 42, 42);
+        worker->SlotAddPic({local("wide.jpg"), local("tall.png")}, 40, 42, 42);
         QTRY_VERIFY_WITH_TIMEOUT(indexes().contains(41), PAGINOR_GUARD_MS);
         drain();
 
@@ -286,9 +340,9 @@ private slots:
 
     void stopsCleanlyWhileBusy()
     {
-        QList<QString> many;
+        QList<QByteArray> many;
         for (int i = 0; i < 200; ++i) {
-            many << path("big.png");
+            many << local("big.png");
         }
         worker->SlotAddPic(many, 0, 200, 200);
         QTRY_VERIFY_WITH_TIMEOUT(!receiver->results.isEmpty(), PAGINOR_GUARD_MS);
@@ -303,7 +357,7 @@ private slots:
         // A stopped worker runs again once started.
         receiver->results.clear();
         worker->start();
-        worker->SlotAddPic({path("wide.jpg")}, 7, 8, 8);
+        worker->SlotAddPic({local("wide.jpg")}, 7, 8, 8);
         QTRY_COMPARE_WITH_TIMEOUT(receiver->results.size(), 1, PAGINOR_GUARD_MS);
         QCOMPARE(receiver->results.first().first, 7);
     }

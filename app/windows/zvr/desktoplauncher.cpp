@@ -1,7 +1,7 @@
 #include "desktoplauncher.h"
 
 #include "filelistlogging.h"
-#include "localpath.h"
+#include "helper/localpath.h"
 
 #include <QDesktopServices>
 #include <QProcess>

@@ -9,10 +9,10 @@
 #include "filerenamebar.h"
 #include "helper/filesystemwatcher.h"
 #include "helper/globalhelper.h"
+#include "helper/localpath.h"
 #include "listview/listviewitemdata.h"
 #include "listview/picitemdelegate.h"
 #include "listview/tableitemdelegate.h"
-#include "localpath.h"
 #include "thread/picthread.h"
 
 #include <ldialog.h>
@@ -648,7 +648,7 @@ void FileListForm_ZVR::slotPaintTablePic(int)
     }
     const SightRange range = tableViewSight(fileTableView->height(), fileTableView->rowHeight(0),
                                             fileTableView->verticalScrollBar()->value());
-    const QList<QString> paths = sightRequest(range.now, range.max);
+    const QList<QByteArray> paths = sightRequest(range.now, range.max);
     qCDebug(lcFileList) << "FileListForm_ZVR::slotPaintTablePic:" << paths;
     emit SignalPic(paths, range.now, range.now + range.max, tmax);
 }
@@ -659,16 +659,16 @@ FileListItem* FileListForm_ZVR::rowItem(int proxyRow) const
     return static_cast<FileListItem*>(picViewModel->item(source.row(), NameColumn));
 }
 
-QList<QString> FileListForm_ZVR::sightRequest(int first, int count) const
+QList<QByteArray> FileListForm_ZVR::sightRequest(int first, int count) const
 {
     // Rows that show a current thumbnail are left out (as empty paths, so
     // that every other row keeps its index): each new file of a scan would
     // otherwise have every row in sight decoded again.
-    QList<QString> paths;
+    QList<QByteArray> paths;
     const int end = std::min(first + count, picViewProxyModel->rowCount());
     for (int i = first; i < end; ++i) {
         const FileListItem* item = rowItem(i);
-        paths << (item->hasThumbnail() ? QString() : item->entry().path);
+        paths << (item->hasThumbnail() ? QByteArray() : item->entry().localPath);
     }
     return paths;
 }
@@ -692,7 +692,7 @@ void FileListForm_ZVR::scheduleSightRequest()
     }
 }
 
-void FileListForm_ZVR::SlotSetPic(QImage pix, int num, QString path)
+void FileListForm_ZVR::SlotSetPic(QImage pix, int num, QByteArray path)
 {
     if (currentPage() == EmptyPage || num < 0 || num >= picViewProxyModel->rowCount()) {
         return;
@@ -700,11 +700,11 @@ void FileListForm_ZVR::SlotSetPic(QImage pix, int num, QString path)
     // The reply counts rows as they were when it was asked for; a row that
     // moved or went since then holds another file, and must not get this picture.
     FileListItem* item = rowItem(num);
-    if (item == nullptr || item->entry().path != path) {
+    if (item == nullptr || item->entry().localPath != path) {
         return;
     }
-    const QPixmap picture =
-        pix.isNull() ? typeIcon(path).pixmap(kThumbnailSide, kThumbnailSide) : QPixmap::fromImage(pix);
+    const QPixmap picture = pix.isNull() ? typeIcon(item->entry().path).pixmap(kThumbnailSide, kThumbnailSide)
+                                         : QPixmap::fromImage(pix);
     item->setIcon(QIcon(picture));
     rememberThumbnail(item->entry().localName);
 }
@@ -1073,7 +1073,7 @@ void FileListForm_ZVR::reportFailedRenames(const QStringList& names, const QStri
 
 void FileListForm_ZVR::slotMenuOutputPDFFile()
 {
-    const QStringList paths = getListSelectedFile();
+    const QList<QByteArray> paths = selectedLocalPaths();
     if (!paths.isEmpty()) {
         emit signalMergePDF(paths);
     }
@@ -1081,7 +1081,7 @@ void FileListForm_ZVR::slotMenuOutputPDFFile()
 
 void FileListForm_ZVR::slotMenuOutputOFDFile()
 {
-    const QStringList paths = getListSelectedFile();
+    const QList<QByteArray> paths = selectedLocalPaths();
     if (!paths.isEmpty()) {
         emit signalMergeOFD(paths);
     }

@@ -141,10 +141,10 @@ public:
     QAction* createFolderAction = nullptr;
 
 signals:
-    void SignalPic(QList<QString> pathList, int start, int end, int sum);
+    void SignalPic(QList<QByteArray> pathList, int start, int end, int sum);
     // The whole selection, in selection order: the merge applies its own limit and says so.
-    void signalMergePDF(QStringList paths);
-    void signalMergeOFD(QStringList paths);
+    void signalMergePDF(QList<QByteArray> paths);
+    void signalMergeOFD(QList<QByteArray> paths);
     void signalFileListShowTypeChanged(int type);
     // The rows were rebuilt from a new listing (also to none).
     void signalRowsRebuilt(int rowCount);
@@ -157,7 +157,7 @@ public slots:
     void slotSliderValueChanged(int value);
     void slotPaintListPic(int value);
     void slotPaintTablePic(int value);
-    void SlotSetPic(QImage pix, int num, QString path);
+    void SlotSetPic(QImage pix, int num, QByteArray path);
 
     void slotListViewContextMenu(const QPoint& pos);
     void slotTableViewContextMenu(const QPoint& pos);
@@ -204,7 +204,7 @@ private:
     void applyOwnRenames(const QVector<QPair<QByteArray, QByteArray>>& renamed);
     void reportFailedRenames(const QStringList& names, const QStringList& reasons);
     FileListItem* rowItem(int proxyRow) const;
-    QList<QString> sightRequest(int first, int count) const;
+    QList<QByteArray> sightRequest(int first, int count) const;
     void showDisplayMode(int mode);
     void showEmptyPage();
     void setCountText(int count);

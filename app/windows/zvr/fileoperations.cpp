@@ -1,7 +1,7 @@
 #include "fileoperations.h"
 
 #include "filelistlogging.h"
-#include "localpath.h"
+#include "helper/localpath.h"
 
 #include <QFile>
 

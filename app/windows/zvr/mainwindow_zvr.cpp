@@ -609,12 +609,12 @@ void MainWindow_ZVR::slotDoScan(DeviceInfoData currentDeviceInfo)
     m_scan->slotDoScan(currentDeviceInfo);
 }
 
-void MainWindow_ZVR::slotMergePDF(QStringList paths)
+void MainWindow_ZVR::slotMergePDF(QList<QByteArray> paths)
 {
     m_merge->slotMergePDF(paths);
 }
 
-void MainWindow_ZVR::slotMergeOFD(QStringList paths)
+void MainWindow_ZVR::slotMergeOFD(QList<QByteArray> paths)
 {
     m_merge->slotMergeOFD(paths);
 }

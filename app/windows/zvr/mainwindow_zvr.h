@@ -126,8 +126,8 @@ public slots:
     void slotAnotherStart();
 
     void slotDoScan(DeviceInfoData currentDeviceInfo);
-    void slotMergePDF(QStringList paths);
-    void slotMergeOFD(QStringList paths);
+    void slotMergePDF(QList<QByteArray> paths);
+    void slotMergeOFD(QList<QByteArray> paths);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

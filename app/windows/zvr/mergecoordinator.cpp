@@ -35,10 +35,10 @@ QString fileNameOf(const QString& path)
     return QFileInfo(path).fileName();
 }
 
-bool hasPdfInput(const QStringList& paths)
+bool hasPdfInput(const QList<QByteArray>& paths)
 {
-    for (const QString& path : paths) {
-        if (fileNameOf(path).endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+    for (const QByteArray& path : paths) {
+        if (path.toLower().endsWith(".pdf")) {
             return true;
         }
     }
@@ -134,7 +134,7 @@ bool MergeCoordinator::endCancelled(bool& cancelled)
     return true;
 }
 
-void MergeCoordinator::askOverLimit(ProgressBarWindow_ZVR::MergeKind kind, const QStringList& paths)
+void MergeCoordinator::askOverLimit(ProgressBarWindow_ZVR::MergeKind kind, const QList<QByteArray>& paths)
 {
     if (paths.size() <= kMaxMergeFiles) {
         kind == ProgressBarWindow_ZVR::OfdMerge ? startOFDMerge(paths) : startPDFMerge(paths);
@@ -153,7 +153,7 @@ void MergeCoordinator::askOverLimit(ProgressBarWindow_ZVR::MergeKind kind, const
         tr("Only the first %1 of %2 selected files will be combined.").arg(kMaxMergeFiles).arg(paths.size()));
     dialog->addButton(tr("Cancel"), false, LDialog::ButtonNormal);
     dialog->addButton(tr("Combine"), true, LDialog::ButtonRecommend);
-    const QStringList first = paths.mid(0, kMaxMergeFiles);
+    const QList<QByteArray> first = paths.mid(0, kMaxMergeFiles);
     connect(dialog, &LDialog::buttonClicked, this, [this, kind, first](int index, const QString&) {
         if (index != kCombineButton) {
             qCDebug(lcMerge) << "the user did not combine a selection over the limit";
@@ -185,17 +185,17 @@ bool MergeCoordinator::isCurrent(const QObject* worker) const
     return worker && (!from || from == worker);
 }
 
-void MergeCoordinator::slotMergePDF(QStringList paths)
+void MergeCoordinator::slotMergePDF(QList<QByteArray> paths)
 {
     askOverLimit(ProgressBarWindow_ZVR::PdfMerge, paths);
 }
 
-void MergeCoordinator::slotMergeOFD(QStringList paths)
+void MergeCoordinator::slotMergeOFD(QList<QByteArray> paths)
 {
     askOverLimit(ProgressBarWindow_ZVR::OfdMerge, paths);
 }
 
-void MergeCoordinator::startPDFMerge(const QStringList& paths)
+void MergeCoordinator::startPDFMerge(const QList<QByteArray>& paths)
 {
     if (_mergeThread) {
         emit signalShowToolTip(kWarningNotice, tr("Files are already being combined into a PDF document"),
@@ -221,7 +221,7 @@ void MergeCoordinator::startPDFMerge(const QStringList& paths)
     _mergeThread->start();
 }
 
-void MergeCoordinator::startOFDMerge(const QStringList& paths)
+void MergeCoordinator::startOFDMerge(const QList<QByteArray>& paths)
 {
     if (_mergeOFDThread) {
         emit signalShowToolTip(kWarningNotice, tr("Files are already being combined into an OFD document"),

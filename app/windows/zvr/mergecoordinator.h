@@ -2,6 +2,7 @@
 
 #include "windows/zvr/progressbarwindow_zvr.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -51,8 +52,9 @@ signals:
     void signalShowToolTip(int msgType, QString txt, bool bIsTrue);
 
 public slots:
-    void slotMergePDF(QStringList paths);
-    void slotMergeOFD(QStringList paths);
+    // paths: each file's path bytes, as the folder lists them.
+    void slotMergePDF(QList<QByteArray> paths);
+    void slotMergeOFD(QList<QByteArray> paths);
 
     void slotSingleFileMergeOver(QString filePath, int fileIndex);
     void slotMergePDFHaveErrorPic(QStringList damaged, QStringList tooSmall);
@@ -72,9 +74,9 @@ private:
         QStringList tooSmall;
     };
     // Starts the merge of paths, or first asks whether to combine only the first kMaxMergeFiles of them.
-    void askOverLimit(ProgressBarWindow_ZVR::MergeKind kind, const QStringList& paths);
-    void startPDFMerge(const QStringList& paths);
-    void startOFDMerge(const QStringList& paths);
+    void askOverLimit(ProgressBarWindow_ZVR::MergeKind kind, const QList<QByteArray>& paths);
+    void startPDFMerge(const QList<QByteArray>& paths);
+    void startOFDMerge(const QList<QByteArray>& paths);
     void cancelMerge(ProgressBarWindow_ZVR::MergeKind kind);
     // After a merge ended without a document: true (and the notice shown) when the user had cancelled it.
     bool endCancelled(bool& cancelled);
@@ -94,7 +96,7 @@ private:
     QThread* _mergeOFDThread = nullptr;
     QPointer<ProgressBarWindow_ZVR> progressBarWindow;
     QPointer<ProgressBarWindow_ZVR> ofdProgressBarWindow;
-    QStringList ofdFileList;
+    QList<QByteArray> ofdFileList;
     QPointer<LDialog> msgDialog;
     QPointer<LDialog> overLimitDialog;
     bool pdfCancelled = false;

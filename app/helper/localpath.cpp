@@ -1,4 +1,4 @@
-#include "localpath.h"
+#include "helper/localpath.h"
 
 #include <QFile>
 
