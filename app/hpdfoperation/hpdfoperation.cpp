@@ -11,10 +11,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr double kPointsPerInch = 72.0;
+// What the PDF library writes last in every document.
+constexpr char kEndMarker[] = "%%EOF\n";
 // Raw pages larger than this would overflow the library's 32-bit image sizes.
 constexpr uint64_t kMaxRawPixels = uint64_t(1) << 28;
 
@@ -146,9 +152,6 @@ bool hpdfoperation::addImagePage(HPDF_Image image, double widthPt, double height
 
 bool hpdfoperation::saveDocument(const char* fileName)
 {
-    if (HPDF_SaveToStream(pdf) != HPDF_OK || failed()) {
-        return false;
-    }
     // Written under a temporary name in the target folder and renamed into place, so a failed save
     // never leaves a half-written document where an earlier one was.
     QSaveFile file(QFile::decodeName(fileName));
@@ -156,28 +159,25 @@ bool hpdfoperation::saveDocument(const char* fileName)
         qWarning("cannot write %s: %s", fileName, qUtf8Printable(file.errorString()));
         return false;
     }
-    QByteArray chunk(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        HPDF_UINT32 length = HPDF_UINT32(chunk.size());
-        const HPDF_STATUS status =
-            HPDF_ReadFromStream(pdf, reinterpret_cast<HPDF_BYTE*>(chunk.data()), &length);
-        if (status != HPDF_OK && status != HPDF_STREAM_EOF) {
-            return false;
-        }
-        if (length > 0 && file.write(chunk.constData(), qint64(length)) != qint64(length)) {
-            qWarning("writing %s failed: %s", fileName, qUtf8Printable(file.errorString()));
-            return false;
-        }
-        if (status == HPDF_STREAM_EOF) {
-            break;
-        }
+    // The library writes the document straight into that temporary file, named by its open
+    // descriptor, so no name can lead elsewhere: no second copy of the whole document (all its
+    // pages' image data) is made in memory first.
+    const QByteArray descriptor = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(file.handle());
+    if (HPDF_SaveToFile(pdf, descriptor.constData()) != HPDF_OK || failed()) {
+        qWarning("writing %s failed", fileName);
+        return false;
     }
-    // The end of the stream is reported as an error code, which is no failure here.
-    HPDF_ResetError(pdf);
-    errorRaised = false;
-    // Qt 5's commit() misses a failure of the last buffered write (a full disk
-    // leaves an empty file in place): the flush is checked first.
-    if (!file.flush() || !file.commit()) {
+    // The library does not check its last write, when it closes the file: a document that does not
+    // end with the end marker it always writes last is not whole.
+    struct stat status;
+    char end[sizeof kEndMarker - 1];
+    if (fstat(file.handle(), &status) != 0 || status.st_size < off_t(sizeof end) ||
+        pread(file.handle(), end, sizeof end, status.st_size - off_t(sizeof end)) != ssize_t(sizeof end) ||
+        std::memcmp(end, kEndMarker, sizeof end) != 0) {
+        qWarning("writing %s failed: the document was cut short", fileName);
+        return false;
+    }
+    if (!file.commit()) {
         qWarning("writing %s failed: %s", fileName, qUtf8Printable(file.errorString()));
         return false;
     }

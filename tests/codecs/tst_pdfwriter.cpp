@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,10 +17,13 @@
 
 #include <poppler-qt5.h>
 
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -154,6 +158,8 @@ private slots:
     void wholeJpegGoesInUnchanged_data();
     void wholeJpegGoesInUnchanged();
     void unwritableTarget();
+    void diskRefusesPartOfTheDocument_data();
+    void diskRefusesPartOfTheDocument();
     void jpegDataIsCopiedUnchanged();
     void qpdfAcceptsTheDocument();
     void saveStartsANewDocument();
@@ -458,6 +464,42 @@ void TestPdfWriter::unwritableTarget()
         0);
     QCOMPARE(pageSizes(path("keep.pdf")).size(), 1);
     QCOMPARE(QDir(dir->path()).entryList({"*.pdf"}, QDir::Files | QDir::Hidden), QStringList{"keep.pdf"});
+}
+
+void TestPdfWriter::diskRefusesPartOfTheDocument_data()
+{
+    // How many bytes short of the whole document the disk stops taking more.
+    QTest::addColumn<int>("bytesShort");
+    QTest::newRow("half of it") << -2;
+    QTest::newRow("its last bytes") << 3;
+}
+
+void TestPdfWriter::diskRefusesPartOfTheDocument()
+{
+    QFETCH(int, bytesShort);
+    const QString jpeg = makeJpeg(path("p.jpg"), 640, 480, 1, 150, 150);
+    QCOMPARE(hpdfoperation().jpeg2pdf(path8(jpeg).data(), path8(path("whole.pdf")).data(), HPDF_PAGE_SIZE_A4,
+                                      true, true),
+             0);
+    const qint64 whole = QFileInfo(path("whole.pdf")).size();
+    QVERIFY(whole > 1000);
+    QVERIFY(writeBytes(path("keep.pdf"), "earlier document"));
+
+    struct rlimit saved;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = rlim_t(bytesShort < 0 ? whole / -bytesShort : whole - bytesShort);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int result = hpdfoperation().jpeg2pdf(path8(jpeg).data(), path8(path("keep.pdf")).data(),
+                                                HPDF_PAGE_SIZE_A4, true, true);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(result, hpdfoperation::kNotWritten);
+    QCOMPARE(fileBytes(path("keep.pdf")), QByteArray("earlier document"));
+    QCOMPARE(QDir(dir->path()).entryList({"*.pdf*"}, QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"keep.pdf", "whole.pdf"}));
 }
 
 void TestPdfWriter::jpegDataIsCopiedUnchanged()
