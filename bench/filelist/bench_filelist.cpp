@@ -171,9 +171,9 @@ int runPage(const QString& folder)
     };
     page.fileListView->viewport()->installEventFilter(&watch);
 
-    QList<QString> firstRequest;
+    QList<QByteArray> firstRequest;
     QElapsedTimer thumbnailTimer;
-    QObject::connect(&page, &FileListForm_ZVR::SignalPic, [&](QList<QString> paths, int, int, int) {
+    QObject::connect(&page, &FileListForm_ZVR::SignalPic, [&](QList<QByteArray> paths, int, int, int) {
         if (firstRequest.isEmpty()) {
             firstRequest = paths;
             thumbnailTimer.start();
@@ -202,8 +202,8 @@ int runPage(const QString& folder)
     const double thumbnails = ms(thumbnailTimer);
     QTest::qWait(100);
     std::printf("%.2f %.2f %.2f %ld", firstScreen, listing, thumbnails, peakKiB());
-    for (const QString& path : firstRequest) {
-        std::printf(" %s", qPrintable(path));
+    for (const QByteArray& path : firstRequest) {
+        std::printf(" %s", path.constData());
     }
     std::printf("\n");
     return 0;
