@@ -818,6 +818,10 @@
         <source>Lineart</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Document feeder</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SetWindow_ZVR</name>

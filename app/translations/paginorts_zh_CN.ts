@@ -812,6 +812,10 @@
         <source>Lineart</source>
         <translation>线稿</translation>
     </message>
+    <message>
+        <source>Document feeder</source>
+        <translation>文档进纸器</translation>
+    </message>
 </context>
 <context>
     <name>SetWindow_ZVR</name>

@@ -812,6 +812,10 @@
         <source>Lineart</source>
         <translation>線稿</translation>
     </message>
+    <message>
+        <source>Document feeder</source>
+        <translation>文件進紙器</translation>
+    </message>
 </context>
 <context>
     <name>SetWindow_ZVR</name>

@@ -4,6 +4,7 @@
 // format, and each page in both themes and both size modes.
 
 #include "e2efixture.h"
+#include "eachlook.h"
 #include "testwait.h"
 
 #include "helper/globalhelper.h"
@@ -295,7 +296,7 @@ void TestE2EScan::settingsWindow()
     QTRY_VERIFY_WITH_TIMEOUT((set = m_window->findChild<SetWindow_ZVR*>()) && set->isVisible(),
                              PAGINOR_GUARD_MS);
     QCOMPARE(set->savePathText->text(), scanFolder());
-    shootScreen("05-settings");
+    paginortest::inEachLook([](bool, bool) { shootScreen("05-settings"); });
     QVERIFY(set->close());
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<SetWindow_ZVR*>(), PAGINOR_GUARD_MS);
 }

@@ -17,6 +17,7 @@
 #include <lapplication.h>
 #include <ldialog.h>
 #include <lfloatingmessage.h>
+#include <llabel.h>
 #include <llineedit.h>
 #include <llistview.h>
 #include <lmessagemanager.h>
@@ -33,6 +34,7 @@
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 #include <algorithm>
@@ -411,6 +413,39 @@ private slots:
         QCOMPARE(bar.fileNameText->text(), clean);
         QVERIFY(bar.renameBtn->isEnabled());
         QVERIFY(bar.fileNameText->text().toLocal8Bit().size() <= FileRenameBar::kMaxNameBytes);
+    }
+
+    void renameBarLabelsShowWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const char* language : {"en", "zh_CN", "zh_HK", "zh_TW"}) {
+            QTest::newRow(language) << QString::fromLatin1(language);
+        }
+    }
+    void renameBarLabelsShowWhole()
+    {
+        QFETCH(QString, language);
+        QTranslator translator;
+        const QString file = GlobalHelper::translationFileForLocale(language);
+        if (!file.isEmpty()) {
+            QVERIFY(translator.load(QCoreApplication::applicationDirPath() + QLatin1Char('/') + file));
+            QCoreApplication::installTranslator(&translator);
+        }
+        FileRenameBar bar;
+        QCoreApplication::removeTranslator(&translator);
+        // Shown as the page shows it, in a window of the default width.
+        bar.setFixedSize(891, 56);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar, PAGINOR_GUARD_MS));
+        const QList<LLabel*> labels = bar.findChildren<LLabel*>();
+        QVERIFY(labels.size() >= 2);
+        for (const LLabel* label : labels) {
+            QVERIFY2(label->width() >= label->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1: %2 of %3 pixels")
+                                    .arg(label->text())
+                                    .arg(label->width())
+                                    .arg(label->sizeHint().width())));
+        }
     }
 
     void renameButtonNeedsAName()

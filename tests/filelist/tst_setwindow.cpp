@@ -10,6 +10,7 @@
 
 #include <lapplication.h>
 #include <lguiapplicationhelper.h>
+#include <llabel.h>
 #include <llineedit.h>
 #include <lsuggestbutton.h>
 #include <lswitchbutton.h>
@@ -77,6 +78,29 @@ private slots:
         QCOMPARE(window.windowTitle(), QString());
         QVERIFY(!window.titlebar()->menuIsVisible());
         QCOMPARE(window.selectSavePathBtn->iconSize(), QSize(31, 25));
+    }
+
+    // The heading starts where the rows' texts start, not at the window's edge.
+    void headingLinesUpWithTheRows()
+    {
+        SetWindow_ZVR window;
+        window.showWin();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, PAGINOR_GUARD_MS));
+        LLabel* heading = nullptr;
+        LLabel* location = nullptr;
+        for (LLabel* label : window.findChildren<LLabel*>()) {
+            if (label->text() == QLatin1String("General Settings")) {
+                heading = label;
+            } else if (label->text() == QLatin1String("Location")) {
+                location = label;
+            }
+        }
+        QVERIFY(heading && location);
+        const auto textLeft = [&window](const LLabel* label) {
+            return label->mapTo(&window, label->contentsRect().topLeft()).x();
+        };
+        QVERIFY(textLeft(heading) > 0);
+        QCOMPARE(textLeft(heading), textLeft(location));
     }
 
     void initialState_data()

@@ -10,6 +10,7 @@
 #include "testwait.h"
 #include "windows/zvr/scanform_zvr.h"
 
+#include <lapplication.h>
 #include <lapplicationhelper.h>
 #include <lfloatingwidget.h>
 #include <lguiapplicationhelper.h>
@@ -81,6 +82,12 @@ QStringList rowNames(const ScanForm_ZVR& page)
 QString rowLabel(const ScanForm_ZVR& page, int row)
 {
     return page.vecsonParWidget.at(row)->findChild<LLabel*>()->text();
+}
+
+// What a row's label and control need of its height.
+int needed(const QWidget* row)
+{
+    return row->layout()->minimumSize().height();
 }
 
 QImage iconImage(const QIcon& icon)
@@ -292,8 +299,10 @@ void TestScanForm::sizeModes()
     QCOMPARE(page().zoomInBtn->size(), QSize(tool, tool));
     QCOMPARE(page().scan_CameraBtn->size(), camera);
     QCOMPARE(page().toolBarWidget->size(), toolBar);
-    QCOMPARE(page().formatWidget->height(), row);
-    QCOMPARE(page().colorModeWidget->height(), row);
+    // Each row the mode's height, unless its control needs more (a box under
+    // its label).
+    QCOMPARE(page().formatWidget->height(), std::max(row, needed(page().formatWidget)));
+    QCOMPARE(page().colorModeWidget->height(), std::max(row, needed(page().colorModeWidget)));
     for (const QPointer<QWidget>& r : page().vecsonParWidget) {
         QCOMPARE(r->height(), row);
     }
@@ -314,8 +323,11 @@ void TestScanForm::sizeModeFollowsOnlyAfterTheFirstBuild()
     const int laterRow = page().vecsonParWidget.at(1)->height();
     LGuiApplicationHelper::instance()->setSizeMode(LGuiApplicationHelper::CompactMode);
     QCOMPARE(page().zoomInBtn->width(), 24);
-    // A scanner's first row follows; the later rows keep their build heights.
-    QCOMPARE(page().vecsonParWidget.at(0)->height(), 38);
+    // A scanner's first row follows, as high as its range needs (value above,
+    // ticks below), more than a compact row; the later rows keep their build
+    // heights.
+    QVERIFY(needed(page().vecsonParWidget.at(0)) > 38);
+    QCOMPARE(page().vecsonParWidget.at(0)->height(), needed(page().vecsonParWidget.at(0)));
     QCOMPARE(page().vecsonParWidget.at(1)->height(), laterRow);
 }
 
@@ -773,7 +785,7 @@ void TestScanForm::sourceChangeRebuildsTheColumn()
     // The rebuild keeps the build sizes, also in compact mode: a list row 48
     // high, a range row as high as its tick labels need.
     QCOMPARE(page().vecsonParWidget.at(2)->maximumHeight(), 48);
-    QCOMPARE(page().vecsonParWidget.at(0)->maximumHeight(), QWIDGETSIZE_MAX);
+    QCOMPARE(page().vecsonParWidget.at(0)->maximumHeight(), needed(page().vecsonParWidget.at(0)));
 }
 
 void TestScanForm::missingParameterFileStartsFromDefaults()
@@ -1071,5 +1083,13 @@ void TestScanForm::screenshots()
     ScanForm_ZVR::ScanFormZVRMode = 0;
 }
 
-QTEST_MAIN(TestScanForm)
+// The toolkit's application, as the program runs: its style and body font
+// decide the sizes of the option column.
+int main(int argc, char** argv)
+{
+    LApplication app(argc, argv);
+    TestScanForm suite;
+    return QTest::qExec(&suite, argc, argv);
+}
+
 #include "tst_scanform.moc"

@@ -10,8 +10,17 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 constexpr int kShownHeight = 56;
+
+// A label keeps its usual width where its text fits and grows where a
+// language needs more.
+void fitLabel(LLabel* label, int usual)
+{
+    label->setFixedWidth(std::max(usual, label->sizeHint().width()));
+}
 } // namespace
 
 FileRenameBar::FileRenameBar(QWidget* parent) : QWidget(parent)
@@ -21,11 +30,11 @@ FileRenameBar::FileRenameBar(QWidget* parent) : QWidget(parent)
 
     auto* layout = new QHBoxLayout(this);
     auto* nameLabel = new LLabel(tr("File name"), this);
-    nameLabel->setFixedWidth(66);
+    fitLabel(nameLabel, 66);
     fileNameText = new LLineEdit(this);
     fileNameText->setFixedSize(140, 36);
     auto* startLabel = new LLabel(tr("Start at"), this);
-    startLabel->setFixedWidth(42);
+    fitLabel(startLabel, 42);
     fileNameNoText = new LLineEdit(QStringLiteral("1"), this);
     fileNameNoText->setFixedSize(120, 36);
     auto* tipLabel = new LLabel(tr("Tips: Sort by selected file order"), this);

@@ -1,6 +1,7 @@
 #include "scanform_zvr.h"
 
 #include "helper/globalhelper.h"
+#include "windows/zvr/optioncolumn.h"
 #include "windows/zvr/previewgeometry.h"
 #include "windows/zvr/scanoptiontexts.h"
 #include "windows/zvr/scanparameterfile.h"
@@ -54,14 +55,10 @@ namespace {
 Q_LOGGING_CATEGORY(lcScanPage, "paginor.scanpage")
 Q_LOGGING_CATEGORY(lcFrames, "paginor.scanpage.frames")
 
-constexpr int kRowWidth = 240;
-constexpr int kRowHeight = 48;
-constexpr int kCompactRowHeight = 38;
-constexpr int kLabelWidth = 80;
-constexpr int kControlWidth = 140;
-constexpr int kMinControlWidth = 96;
-constexpr int kRowMargin = 8;
-constexpr int kRowSpacing = 6;
+using optioncolumn::kRowHeight;
+using optioncolumn::kRowMargin;
+using optioncolumn::kRowWidth;
+constexpr int kTitleMargin = 6;
 constexpr int kAfterShotMs = 1000;
 // How long a started video may go without a frame before the user hears of it.
 constexpr int kNoFrameNoticeMs = 5000;
@@ -82,28 +79,6 @@ QString toolIconPath(const QString& name, bool dark)
 QColor highlightColor(const QWidget* widget)
 {
     return LApplicationHelper::instance()->palette(widget).color(QPalette::Highlight);
-}
-
-// A row label takes the room its text needs and at least the column's label
-// width; only a name too long for the row is shortened, and then shown whole
-// in its tool tip.
-LLabel* makeRowLabel(const QString& text, QWidget* row)
-{
-    auto* label = new LLabel(text, row);
-    label->setElideMode(Qt::ElideRight);
-    const int widest = kRowWidth - 2 * kRowMargin - kMinControlWidth - kRowSpacing;
-    label->setMinimumWidth(std::clamp(label->sizeHint().width(), kLabelWidth, widest));
-    label->setMaximumWidth(widest);
-    label->setToolTip(text);
-    return label;
-}
-
-// The control beside a label gets what the label leaves of the row.
-void fitControl(QWidget* control)
-{
-    control->setMinimumWidth(kMinControlWidth);
-    control->setMaximumWidth(kControlWidth);
-    control->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 // The camera tool bar: its buttons, 16 pixels apart within a group of tools
@@ -144,10 +119,11 @@ void fitToolBar(QWidget* bar, QHBoxLayout* layout, bool compact)
     bar->resize(size);
 }
 
-void setFixedRowSize(QWidget* row, int height)
+// A row takes the size mode's height unless its control needs more.
+void setFixedRowSize(QWidget* row, bool compact)
 {
     if (row) {
-        row->setFixedSize(kRowWidth, height);
+        row->setFixedSize(kRowWidth, optioncolumn::rowHeight(row, compact));
     }
 }
 
@@ -357,6 +333,12 @@ void ScanForm_ZVR::initUI()
     rightParWidget = new QWidget(scrollFrame);
     parVLayout = new QVBoxLayout(rightParWidget);
     parVLayout->setSpacing(1);
+    {
+        // The sides as the style has them; little above and below, so that
+        // the test scanner's whole column fits the default window.
+        const QMargins sides = parVLayout->contentsMargins();
+        parVLayout->setContentsMargins(sides.left(), kTitleMargin, sides.right(), kTitleMargin);
+    }
     frameLayout->addWidget(rightParWidget);
     scrollArea->setWidget(scrollFrame);
 
@@ -424,23 +406,24 @@ void ScanForm_ZVR::slotSizeModeChanged()
 
 void ScanForm_ZVR::applySizes(bool compact)
 {
-    const int rowHeight = compact ? kCompactRowHeight : kRowHeight;
-    setFixedRowSize(formatWidget, rowHeight);
+    // The labels' font follows the size mode.
+    optioncolumn::align(rightParWidget);
+    setFixedRowSize(formatWidget, compact);
     if (currentDeviceInfo.type == 1) {
-        setFixedRowSize(colorModeWidget, rowHeight);
+        setFixedRowSize(colorModeWidget, compact);
     }
     for (int i = 0; i < vecsonParWidget.size(); ++i) {
         // A scanner's later rows keep their build sizes: a range row grows
         // with its tick labels.
-        if (vecsonParWidget.at(i) && (currentDeviceInfo.type == 1 || i == 0)) {
-            vecsonParWidget.at(i)->setFixedHeight(rowHeight);
+        if (currentDeviceInfo.type == 1 || i == 0) {
+            setFixedRowSize(vecsonParWidget.at(i), compact);
         }
     }
-    setFixedRowSize(mulCuttWidget, rowHeight);
-    setFixedRowSize(singleCutWidget, rowHeight);
-    setFixedRowSize(noCutWidget, rowHeight);
-    setFixedRowSize(processWidget, rowHeight);
-    setFixedRowSize(repairWidget, rowHeight);
+    setFixedRowSize(mulCuttWidget, compact);
+    setFixedRowSize(singleCutWidget, compact);
+    setFixedRowSize(noCutWidget, compact);
+    setFixedRowSize(processWidget, compact);
+    setFixedRowSize(repairWidget, compact);
     const int tool = compact ? 24 : 40;
     for (LToolButton* button :
          {oneToOneBtn, zoomInBtn, zoomOutBtn, rotateLeftBtn, rotateRightBtn, cropCutBtn}) {
@@ -672,6 +655,7 @@ void ScanForm_ZVR::rebuildColumn(int index)
     initDeviceParSetUI(index);
     initCropCutUI();
     initImageProcessUI();
+    optioncolumn::align(rightParWidget);
     parVLayout->addStretch();
 }
 
@@ -700,6 +684,9 @@ QWidget* ScanForm_ZVR::makeTitleRow(const QString& text, bool vertical)
     QBoxLayout* layout = vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(row))
                                   : static_cast<QBoxLayout*>(new QHBoxLayout(row));
     layout->setSpacing(0);
+    // Tight above and below: the test scanner's whole column fits the
+    // default window in every language.
+    layout->setContentsMargins(kRowMargin, kTitleMargin, kRowMargin, kTitleMargin);
     auto* label = new LLabel(text, row);
     LFontSizeManager::instance()->bind(label, LFontSizeManager::T5, 450);
     layout->addWidget(label, 0, Qt::AlignTop);
@@ -708,14 +695,7 @@ QWidget* ScanForm_ZVR::makeTitleRow(const QString& text, bool vertical)
 
 QWidget* ScanForm_ZVR::makeLabelledRow(const QString& label, QWidget* control)
 {
-    auto* row = new QWidget(rightParWidget);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(kRowMargin, 0, kRowMargin, 0);
-    layout->setSpacing(kRowSpacing);
-    layout->addWidget(makeRowLabel(label, row));
-    layout->addWidget(control);
-    row->setFixedSize(kRowWidth, kRowHeight);
-    return row;
+    return optioncolumn::makeRow(label, control, rightParWidget);
 }
 
 QWidget* ScanForm_ZVR::makeOptionRow(const QString& key, const QString& label, bool isScanner)
@@ -732,13 +712,6 @@ QWidget* ScanForm_ZVR::makeOptionRow(const QString& key, const QString& label, b
         }
     }
 
-    auto* row = new QWidget(rightParWidget);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(kRowMargin, 0, kRowMargin, 0);
-    layout->setSpacing(kRowSpacing);
-    layout->addWidget(makeRowLabel(label, row));
-    row->setFixedWidth(kRowWidth);
-
     const QString saved = file.imgset(key);
     if (parType == 1) {
         const QStringList range = values.isEmpty() ? QStringList() : values.first().split(QLatin1Char(','));
@@ -746,14 +719,12 @@ QWidget* ScanForm_ZVR::makeOptionRow(const QString& key, const QString& label, b
             // Only a hand-edited file holds such a range; the row shows the
             // option without offering a value to send.
             qCWarning(lcScanPage) << "the range of" << key << "is not minimum, maximum, step:" << values;
-            layout->addStretch();
-            row->setFixedHeight(kRowHeight);
-            return row;
+            return makeLabelledRow(label, nullptr);
         }
         const int minimum = ScanParameterFile::toInt(range.at(0));
         const int maximum = ScanParameterFile::toInt(range.at(1));
         const int quant = range.size() > 2 ? ScanParameterFile::toInt(range.at(2)) : 0;
-        auto* slider = new LSlider(Qt::Horizontal, row);
+        auto* slider = new LSlider(Qt::Horizontal, rightParWidget);
         slider->setObjectName(key);
         std::printf("最小值=%d\n最大值=%d\n", minimum, maximum);
         std::fflush(stdout);
@@ -770,19 +741,16 @@ QWidget* ScanForm_ZVR::makeOptionRow(const QString& key, const QString& label, b
             file.writeImgset(key, QString::number(slider->value()));
         }
         slider->setTipValue(QString::number(slider->value()));
-        layout->addWidget(slider, 1);
-        return row;
+        return makeLabelledRow(label, slider);
     }
 
     auto* box = new QComboBox(this);
-    fitControl(box);
     box->setObjectName(key);
     for (const QString& value : qAsConst(values)) {
         box->addItem(ScanOptionTexts::displayText(value));
     }
-    // The column is narrow and a value such as "Automatic Document Feeder" is
-    // cut in the box: the open list is as wide as its longest entry, and the
-    // box names its whole value on hover.
+    // The open list is as wide as its longest entry, and the box names its
+    // whole value on hover.
     box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) + kRowMargin * 2);
     connect(box, &QComboBox::currentTextChanged, box, &QWidget::setToolTip);
     int selected = values.indexOf(saved);
@@ -813,9 +781,7 @@ QWidget* ScanForm_ZVR::makeOptionRow(const QString& key, const QString& label, b
     }
     connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &ScanForm_ZVR::slotComboBoxCurrentIndexChanged);
-    layout->addWidget(box);
-    row->setFixedHeight(kRowHeight);
-    return row;
+    return makeLabelledRow(label, box);
 }
 
 void ScanForm_ZVR::initDeviceParSetUI(int ntype)
@@ -838,7 +804,6 @@ void ScanForm_ZVR::initDeviceParSetUI(int ntype)
 
     if (currentDeviceInfo.type == 1) {
         imgTypeCBB = new QComboBox(this);
-        fitControl(imgTypeCBB);
         imgTypeCBB->addItems({tr("Colorful"), tr("Grey"), tr("Black and white")});
         colorModeWidget = makeLabelledRow(tr("Color mode"), imgTypeCBB);
         optionsLayout->addWidget(colorModeWidget);
@@ -852,7 +817,6 @@ void ScanForm_ZVR::initDeviceParSetUI(int ntype)
     }
 
     imgFormatCBB = new QComboBox(this);
-    fitControl(imgFormatCBB);
     imgFormatCBB->addItems(ScanParameterFile::imageFormats());
     formatWidget = makeLabelledRow(tr("Image"), imgFormatCBB);
     optionsLayout->addWidget(formatWidget);
@@ -923,7 +887,6 @@ void ScanForm_ZVR::initImageProcessUI()
     const ScanParameterFile file(currentDeviceInfo.config);
 
     docTypeCBB = new QComboBox(this);
-    fitControl(docTypeCBB);
     docTypeCBB->addItems(
         {tr("Original"), tr("Document"), tr("Enhanced color"), tr("Red seal"), tr("Invert colors")});
     connect(docTypeCBB, qOverload<int>(&QComboBox::currentIndexChanged), this,

@@ -38,6 +38,8 @@ QString ScanOptionTexts::displayText(const QString& value)
         {QStringLiteral("Simplex"), tr("Simplex")},
         {QStringLiteral("Duplex"), tr("Duplex")},
         {QStringLiteral("Flatbed"), tr("Flatbed")},
+        // SANE's name for a feeder is longer than the option column is wide.
+        {QStringLiteral("Automatic Document Feeder"), tr("Document feeder")},
         {QStringLiteral("Auto Detection"), tr("Auto Detection")},
         {QStringLiteral("Automatic"), tr("Automatic")},
         {QStringLiteral("Black & White"), tr("Black & White")},

@@ -101,6 +101,8 @@ void SetWindow_ZVR::initUI()
     soundLayout->addStretch();
     soundLayout->addWidget(finishBeepSBtn);
     rowsLayout->addWidget(soundRow);
+    // The heading starts where the rows' texts start, clear of the window's edge.
+    heading->setContentsMargins(folderLayout->contentsMargins().left(), 0, 0, 0);
 
     outerLayout->addWidget(rows);
     outerLayout->addStretch();
