@@ -813,7 +813,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Document feeder</source>
+        <source>Feeder</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -813,8 +813,8 @@
         <translation>线稿</translation>
     </message>
     <message>
-        <source>Document feeder</source>
-        <translation>文档进纸器</translation>
+        <source>Feeder</source>
+        <translation>进纸器</translation>
     </message>
 </context>
 <context>

@@ -813,8 +813,8 @@
         <translation>線稿</translation>
     </message>
     <message>
-        <source>Document feeder</source>
-        <translation>文件進紙器</translation>
+        <source>Feeder</source>
+        <translation>進紙器</translation>
     </message>
 </context>
 <context>

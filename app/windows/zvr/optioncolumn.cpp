@@ -21,9 +21,11 @@ constexpr int kControlWidth = 140;
 constexpr int kStackedMargin = 4;
 constexpr int kStackedSpacing = 2;
 constexpr int kInnerWidth = kRowWidth - 2 * kRowMargin;
-// The widest a label may be beside a control; a longer one is shortened and
-// named whole in its tool tip.
-constexpr int kMaxLabelWidth = kInnerWidth - kMinControlWidth - kRowSpacing;
+// The widest a label may be beside a control, so that the boxes keep room for
+// values such as "Enhanced color"; a longer label (an option's own name from
+// the scanner, such as "read-return-value") is shortened and named whole in
+// its tool tip.
+constexpr int kMaxLabelWidth = 90;
 
 LLabel* labelOf(const QWidget* row)
 {

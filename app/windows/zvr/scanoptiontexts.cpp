@@ -39,7 +39,7 @@ QString ScanOptionTexts::displayText(const QString& value)
         {QStringLiteral("Duplex"), tr("Duplex")},
         {QStringLiteral("Flatbed"), tr("Flatbed")},
         // SANE's name for a feeder is longer than the option column is wide.
-        {QStringLiteral("Automatic Document Feeder"), tr("Document feeder")},
+        {QStringLiteral("Automatic Document Feeder"), tr("Feeder")},
         {QStringLiteral("Auto Detection"), tr("Auto Detection")},
         {QStringLiteral("Automatic"), tr("Automatic")},
         {QStringLiteral("Black & White"), tr("Black & White")},
