@@ -1,7 +1,7 @@
 #include "globalhelper.h"
 
 #include "helper/inisettings.h"
-#include "helper/lazymodule.h"
+#include "helper/soundoutput.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -111,11 +111,7 @@ void GlobalHelper::playSound(const QString& soundPath)
 {
     Q_UNUSED(soundPath)
     if (isFinishSoundEnabled()) {
-        static LazyModule sound("paginor_sound");
-        using Play = void (*)(const QString*);
-        if (const Play play = sound.entry<Play>("paginorPlaySound")) {
-            play(&kFinishSound);
-        }
+        SoundOutput::instance().play(kFinishSound);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "setwindow_zvr.h"
 
 #include "helper/globalhelper.h"
+#include "helper/soundoutput.h"
 
 #include <lbackgroundgroup.h>
 #include <lfontsizemanager.h>
@@ -182,6 +183,7 @@ void SetWindow_ZVR::onSBtnFinishBeepCheckedChanged(bool checked)
 {
     GlobalHelper::writeSettingValue(kSetGroup, kFinishBeepKey,
                                     checked ? QStringLiteral("0") : QStringLiteral("1"));
+    SoundOutput::instance().settingChanged();
 }
 
 void SetWindow_ZVR::closeEvent(QCloseEvent* event)
