@@ -1,4 +1,5 @@
 #include "e2efixture.h"
+#include "noframenotice.h"
 #include "testwait.h"
 
 #include "helper/globalhelper.h"
@@ -110,6 +111,9 @@ QStringList scanFiles()
 bool showWindow(MainWindow_ZVR*& window)
 {
     window = new MainWindow_ZVR;
+    if (!paginortest::setNoFrameNotice(window->scanWindow, PAGINOR_GUARD_MS)) {
+        return false;
+    }
     window->show();
     moveToCenter(window);
     return QTest::qWaitForWindowExposed(window, PAGINOR_GUARD_MS);

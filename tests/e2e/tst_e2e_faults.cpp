@@ -4,6 +4,7 @@
 // message, keeps every file saved before, and the program ends cleanly.
 
 #include "e2efixture.h"
+#include "noframenotice.h"
 #include "testwait.h"
 
 #include "helper/globalhelper.h"
@@ -239,6 +240,7 @@ void TestE2EFaults::cameraDoesNotStart()
 void TestE2EFaults::cameraGivesNoPicture()
 {
     qputenv("MORVIK_VIRTUAL_FAIL", "noframes");
+    QVERIFY(paginortest::setNoFrameNotice(page(), 1000));
     QTRY_COMPARE(m_window->currentPage(), int(MainWindow_ZVR::DevicePage));
     click(m_window->deviceManagerWindow->refreshDevice_Button);
     QTRY_COMPARE_WITH_TIMEOUT(m_window->deviceManagerWindow->currentPage(),

@@ -2,6 +2,7 @@
 // for each output format and failure, and the capture itself for the naming
 // and path rules, checked with the real PDF and OFD readers.
 
+#include "noframenotice.h"
 #include "scanformfixture.h"
 #include "testwait.h"
 
@@ -116,6 +117,7 @@ ScanForm_ZVR& TestScanCapture::openCamera(const QMap<QString, QString>& imgset)
         writeParameterFile(m_dir->path() + "/camera.ini",
                            {{"format", ";MJPG;YUYV"}, {"resolution", ";640x480;1280x720"}}, choices);
     m_page = std::make_unique<ScanForm_ZVR>();
+    [&] { QVERIFY(paginortest::setNoFrameNotice(m_page.get(), PAGINOR_GUARD_MS)); }();
     m_page->resize(1000, 700);
     m_page->show();
     m_page->slotSetDeviceInfo(cameraDevice(path));
@@ -210,6 +212,7 @@ void TestScanCapture::captureRefusedWithoutAFrame()
     useVirtualCamera("page", "noframes");
     const QString path = writeParameterFile(m_dir->path() + "/camera.ini", {{"format", ";MJPG"}});
     m_page = std::make_unique<ScanForm_ZVR>();
+    [&] { QVERIFY(paginortest::setNoFrameNotice(m_page.get(), PAGINOR_GUARD_MS)); }();
     PageSignals signals_(m_page.get());
     m_page->slotSetDeviceInfo(cameraDevice(path));
     m_page->slotScanBtnClicked();

@@ -2,6 +2,7 @@
 // (the virtual camera, parameter files as discovery writes them for SANE's
 // test scanner), with its signals recorded and its dialogs answered.
 
+#include "noframenotice.h"
 #include "scanformfixture.h"
 #include "testwait.h"
 
@@ -209,6 +210,7 @@ ScanForm_ZVR& TestScanForm::page()
 {
     if (!m_page) {
         m_page = std::make_unique<ScanForm_ZVR>();
+        [this] { QVERIFY(paginortest::setNoFrameNotice(m_page.get(), PAGINOR_GUARD_MS)); }();
         m_page->resize(1100, 760);
         m_page->show();
         [this] { QVERIFY(QTest::qWaitForWindowExposed(m_page.get(), PAGINOR_GUARD_MS)); }();
@@ -614,6 +616,7 @@ void TestScanForm::silentCameraIsTold()
 {
     QFETCH(QByteArray, failure);
     useVirtualCamera("page", failure);
+    QVERIFY(paginortest::setNoFrameNotice(&page(), 1000));
     PageSignals signals_(&page());
     page().slotSetDeviceInfo(cameraDevice(writeParameterFile(config("silent"), cameraBase())));
     QVERIFY(signals_.events.isEmpty());

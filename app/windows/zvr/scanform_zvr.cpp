@@ -137,6 +137,7 @@ ScanForm_ZVR::ScanForm_ZVR(QWidget* parent) : QWidget(parent)
     initUI();
     initConnection();
     m_noFrameTimer = new QTimer(this);
+    m_noFrameTimer->setObjectName(QStringLiteral("noFrameNotice"));
     m_noFrameTimer->setSingleShot(true);
     m_noFrameTimer->setInterval(kNoFrameNoticeMs);
     connect(m_noFrameTimer, &QTimer::timeout, this, &ScanForm_ZVR::tellWhenNoFrameCame);
