@@ -415,16 +415,21 @@ private slots:
         QVERIFY(bar.fileNameText->text().toLocal8Bit().size() <= FileRenameBar::kMaxNameBytes);
     }
 
-    void renameBarLabelsShowWhole_data()
+    void renameBarControlsStandApartAndWhole_data()
     {
         QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
         for (const char* language : {"en", "zh_CN", "zh_HK", "zh_TW"}) {
-            QTest::newRow(language) << QString::fromLatin1(language);
+            // The smallest window, a portrait screen, the default and a wide window.
+            for (int width : {686, 768, 891, 1366}) {
+                QTest::addRow("%s-%d", language, width) << QString::fromLatin1(language) << width;
+            }
         }
     }
-    void renameBarLabelsShowWhole()
+    void renameBarControlsStandApartAndWhole()
     {
         QFETCH(QString, language);
+        QFETCH(int, width);
         QTranslator translator;
         const QString file = GlobalHelper::translationFileForLocale(language);
         if (!file.isEmpty()) {
@@ -433,18 +438,53 @@ private slots:
         }
         FileRenameBar bar;
         QCoreApplication::removeTranslator(&translator);
-        // Shown as the page shows it, in a window of the default width.
-        bar.setFixedSize(891, 56);
-        bar.show();
+        // Shown as the page shows it, across the whole window.
+        bar.showBar();
+        bar.setFixedWidth(width);
         QVERIFY(QTest::qWaitForWindowExposed(&bar, PAGINOR_GUARD_MS));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QList<LLabel*> labels = bar.findChildren<LLabel*>();
         QVERIFY(labels.size() >= 2);
         for (const LLabel* label : labels) {
+            if (label->elideMode() != Qt::ElideNone) {
+                continue;
+            }
             QVERIFY2(label->width() >= label->sizeHint().width(),
                      qPrintable(QStringLiteral("%1: %2 of %3 pixels")
                                     .arg(label->text())
                                     .arg(label->width())
                                     .arg(label->sizeHint().width())));
+        }
+        QList<QWidget*> shown;
+        for (QWidget* child : bar.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible() && !child->geometry().isEmpty()) {
+                shown << child;
+            }
+        }
+        QVERIFY(shown.size() >= 6);
+        auto describe = [](const QWidget* w) {
+            const QRect r = w->geometry();
+            return QStringLiteral("%1 (%2..%3)")
+                .arg(w->metaObject()->className())
+                .arg(r.left())
+                .arg(r.right());
+        };
+        for (int i = 0; i < shown.size(); ++i) {
+            QVERIFY2(bar.rect().contains(shown.at(i)->geometry()), qPrintable(describe(shown.at(i))));
+            for (int j = i + 1; j < shown.size(); ++j) {
+                QVERIFY2(
+                    !shown.at(i)->geometry().intersects(shown.at(j)->geometry()),
+                    qPrintable(describe(shown.at(i)) + QStringLiteral(" covers ") + describe(shown.at(j))));
+            }
+        }
+        // Where the window has the room, the fields keep their usual widths
+        // and every text shows whole.
+        if (width >= 891) {
+            for (const LLabel* label : labels) {
+                QCOMPARE(label->displayedText(), label->text());
+            }
+            QCOMPARE(bar.fileNameText->width(), 140);
+            QCOMPARE(bar.fileNameNoText->width(), 120);
         }
     }
 

@@ -6,6 +6,7 @@
 #include <llabel.h>
 #include <llineedit.h>
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -14,6 +15,12 @@
 
 namespace {
 constexpr int kShownHeight = 56;
+// The fields' widths where the window has the room, and the least they
+// shrink to in a narrow window: a few characters beside the clear button.
+constexpr int kNameWidth = 140;
+constexpr int kNumberWidth = 120;
+constexpr int kLeastNameWidth = 100;
+constexpr int kLeastNumberWidth = 64;
 
 // A label keeps its usual width where its text fits and grows where a
 // language needs more.
@@ -32,12 +39,15 @@ FileRenameBar::FileRenameBar(QWidget* parent) : QWidget(parent)
     auto* nameLabel = new LLabel(tr("File name"), this);
     fitLabel(nameLabel, 66);
     fileNameText = new LLineEdit(this);
-    fileNameText->setFixedSize(140, 36);
+    fileNameText->setFixedSize(kNameWidth, 36);
     auto* startLabel = new LLabel(tr("Start at"), this);
     fitLabel(startLabel, 42);
     fileNameNoText = new LLineEdit(QStringLiteral("1"), this);
-    fileNameNoText->setFixedSize(120, 36);
+    fileNameNoText->setFixedSize(kNumberWidth, 36);
     auto* tipLabel = new LLabel(tr("Tips: Sort by selected file order"), this);
+    // The tip gives way once the fields have: shortened, whole in its tool tip.
+    tipLabel->setElideMode(Qt::ElideRight);
+    tipLabel->setToolTip(tipLabel->text());
     LFontSizeManager::instance()->bind(tipLabel, LFontSizeManager::T8);
     cancelRenameBtn = new QPushButton(tr("Cancel"), this);
     cancelRenameBtn->setFixedSize(73, 36);
@@ -56,6 +66,49 @@ FileRenameBar::FileRenameBar(QWidget* parent) : QWidget(parent)
 
     connect(fileNameText, SIGNAL(textChanged(const QString&)), this,
             SLOT(slotFileNameTextChanged(const QString&)));
+}
+
+int FileRenameBar::widthWithFields(int nameWidth, int numberWidth, bool least) const
+{
+    const QSize total = least ? layout()->minimumSize() : layout()->sizeHint();
+    return total.width() - fileNameText->minimumWidth() - fileNameNoText->minimumWidth() + nameWidth +
+           numberWidth;
+}
+
+void FileRenameBar::fitFields()
+{
+    // In a narrow window the labels and buttons stay whole and the fields
+    // give up their room first, each in proportion to what it can spare.
+    const int lacking = std::max(0, widthWithFields(kNameWidth, kNumberWidth, false) - width());
+    const int nameSpare = kNameWidth - kLeastNameWidth;
+    const int numberSpare = kNumberWidth - kLeastNumberWidth;
+    const int shrink = std::min(lacking, nameSpare + numberSpare);
+    const int nameShrink = shrink * nameSpare / (nameSpare + numberSpare);
+    const int nameWidth = kNameWidth - nameShrink;
+    const int numberWidth = kNumberWidth - (shrink - nameShrink);
+    if (fileNameText->minimumWidth() != nameWidth) {
+        fileNameText->setFixedWidth(nameWidth);
+    }
+    if (fileNameNoText->minimumWidth() != numberWidth) {
+        fileNameNoText->setFixedWidth(numberWidth);
+    }
+}
+
+QSize FileRenameBar::minimumSizeHint() const
+{
+    QSize hint = QWidget::minimumSizeHint();
+    hint.setWidth(widthWithFields(kLeastNameWidth, kLeastNumberWidth, true));
+    return hint;
+}
+
+bool FileRenameBar::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // A new width, or a text that grew with the font of a size mode.
+    if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) {
+        fitFields();
+    }
+    return handled;
 }
 
 QString FileRenameBar::cleanName(const QString& text)

@@ -32,6 +32,8 @@ public:
     void hideBar();
     bool isShown() const;
 
+    QSize minimumSizeHint() const override;
+
     LLineEdit* fileNameText = nullptr;
     LLineEdit* fileNameNoText = nullptr;
     QPushButton* cancelRenameBtn = nullptr;
@@ -39,4 +41,13 @@ public:
 
 public slots:
     void slotFileNameTextChanged(const QString& text);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    // The bar's width (preferred, or least) with the fields at these widths.
+    int widthWithFields(int nameWidth, int numberWidth, bool least) const;
+    // Gives the fields the widths the bar's width leaves them.
+    void fitFields();
 };
