@@ -18,6 +18,7 @@
 #include <ltitlebar.h>
 #include <lwindowbutton.h>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -106,6 +107,8 @@ private slots:
     void titlebarMovesOnlyAfterTheDragDistance_data();
     void titlebarMovesOnlyAfterTheDragDistance();
     void windowButtonLooksEndWithThePointer();
+    void windowButtonLooksEndWithAPopup_data();
+    void windowButtonLooksEndWithAPopup();
     void backgroundGroupFills_data();
     void backgroundGroupFills();
 
@@ -563,6 +566,71 @@ void TestLtkWidgets::windowButtonLooksEndWithThePointer()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(!minButton->isHovered());
+}
+
+void TestLtkWidgets::windowButtonLooksEndWithAPopup_data()
+{
+    QTest::addColumn<bool>("pointerBack");
+    QTest::newRow("the popup closes with the pointer elsewhere") << false;
+    QTest::newRow("the popup closes with the pointer over the button") << true;
+}
+
+void TestLtkWidgets::windowButtonLooksEndWithAPopup()
+{
+    QFETCH(bool, pointerBack);
+
+    LMainWindow window;
+    window.resize(700, 500);
+    auto* combo = new QComboBox;
+    combo->addItems({QStringLiteral("Flatbed"), QStringLiteral("Automatic Document Feeder")});
+    window.titlebar()->addWidget(combo, Qt::AlignRight);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    LWindowButton* minButton = nullptr;
+    for (LWindowButton* b : window.titlebar()->findChildren<LWindowButton*>()) {
+        if (b->glyph() == QLatin1String("window_minimize")) {
+            minButton = b;
+        }
+    }
+    QVERIFY(minButton);
+
+    // The pointer over the button lights it, and a press holds it down.
+    const QPoint over = minButton->mapToGlobal(minButton->rect().center());
+    QCursor::setPos(over);
+    minButton->setAttribute(Qt::WA_UnderMouse, true);
+    minButton->setDown(true);
+    QVERIFY(minButton->isHovered());
+
+    // A list popup opens over the title bar: the popup has the pointer and
+    // the release, so the button is neither lit nor down.
+    combo->showPopup();
+    QWidget* popup = QApplication::activePopupWidget();
+    QVERIFY(popup);
+    QVERIFY(!minButton->isDown());
+    QVERIFY(!minButton->isHovered());
+
+    // The popup closes where the pointer then is; the button shows that at once.
+    struct PaintCounter : QObject
+    {
+        int* count;
+        explicit PaintCounter(int* c, QObject* parent) : QObject(parent), count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                ++*count;
+            }
+            return false;
+        }
+    };
+    int paints = 0;
+    minButton->installEventFilter(new PaintCounter(&paints, minButton));
+    QCursor::setPos(pointerBack ? over : window.mapToGlobal(QPoint(350, 300)));
+    combo->hidePopup();
+    QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), PAGINOR_GUARD_MS);
+    QCOMPARE(minButton->underMouse(), pointerBack);
+    QCOMPARE(minButton->isHovered(), pointerBack);
+    QVERIFY(!minButton->isDown());
+    QTRY_VERIFY_WITH_TIMEOUT(paints > 0, PAGINOR_GUARD_MS);
 }
 
 void TestLtkWidgets::titlebarButtonsFollowWindowFlags()

@@ -91,6 +91,10 @@ LTitlebar::LTitlebar(QWidget* parent)
     connect(LGuiApplicationHelper::instance(), &LGuiApplicationHelper::sizeModeChanged, this,
             &LTitlebar::applySizeMode);
     m_centreArea->installEventFilter(this);
+    // A popup takes the pointer and its release from under the buttons
+    // without their hearing of it (a list opened over them, or from a press
+    // beside them): they learn of every popup that opens or closes.
+    qApp->installEventFilter(this);
     applySizeMode();
     updateIcon();
 }
@@ -307,6 +311,12 @@ bool LTitlebar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_centreArea && event->type() == QEvent::LayoutRequest) {
         placeCentre();
+    }
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->windowType() == Qt::Popup) {
+        for (LWindowButton* button : {m_menuButton, m_minButton, m_maxButton, m_closeButton}) {
+            button->resetPointerState();
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

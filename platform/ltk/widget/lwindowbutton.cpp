@@ -41,6 +41,11 @@ void LWindowButton::resetPointerState()
     if (isDown()) {
         setDown(false);
     }
+    // The widget's own mark would keep the hover look until the pointer came
+    // and went once more; the toolkit sets it again when the pointer enters.
+    if (!rect().contains(mapFromGlobal(QCursor::pos()))) {
+        setAttribute(Qt::WA_UnderMouse, false);
+    }
     update();
 }
 
