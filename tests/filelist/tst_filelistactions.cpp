@@ -6,6 +6,7 @@
 #include "drawservice.h"
 #include "filelistfixture.h"
 #include "privatebus.h"
+#include "rawentries.h"
 #include "testwait.h"
 
 #include "drawinterface/drawinterface.h"
@@ -40,7 +41,6 @@
 #include <algorithm>
 #include <memory>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -125,21 +125,9 @@ QStringList sortedEntries(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
-// The folder's entry names as the bytes the system lists, sorted.
 QList<QByteArray> rawEntries(const QString& folder)
 {
-    QList<QByteArray> names;
-    if (DIR* dir = ::opendir(QFile::encodeName(folder).constData())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (name != "." && name != "..") {
-                names << name;
-            }
-        }
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return paginortest::rawEntries(QFile::encodeName(folder));
 }
 
 bool writeRaw(const QByteArray& path, const QByteArray& bytes)

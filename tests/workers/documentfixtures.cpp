@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <memory>
 #include <vector>
 
@@ -162,24 +161,6 @@ bool writeAs(const QByteArray& localPath, const QString& path, const QImage& ima
 bool moveRaw(const QByteArray& from, const QByteArray& to)
 {
     return ::rename(from.constData(), to.constData()) == 0;
-}
-
-QList<QByteArray> rawEntries(const QByteArray& folder)
-{
-    QList<QByteArray> names;
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir) {
-        return names;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..") {
-            names << name;
-        }
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 } // namespace DocumentFixtures

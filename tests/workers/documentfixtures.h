@@ -52,8 +52,6 @@ QByteArray twinName(const QByteArray& stem, Twin twin, const QByteArray& suffix)
 bool writeAs(const QByteArray& localPath, const QString& path, const QImage& image);
 // Moves a file to a name given as bytes, and back.
 bool moveRaw(const QByteArray& from, const QByteArray& to);
-// The names in a folder as the directory lists them, byte for byte, hidden ones included, sorted.
-QList<QByteArray> rawEntries(const QByteArray& folder);
 
 // Whether two colours differ by at most tolerance in every channel.
 bool near(const QColor& a, const QColor& b, int tolerance);

@@ -5,6 +5,7 @@
 // once the file is gone, the other is not combined in its place. Shared by the merge suites.
 
 #include "documentfixtures.h"
+#include "rawentries.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -32,6 +33,7 @@ void checkMerge(const QString& folderPath, Over over, const QByteArray& document
                 QList<QColor> (*pageColours)(const QString&))
 {
     using namespace DocumentFixtures;
+    using paginortest::rawEntries;
     QFETCH(QByteArray, suffix);
     QFETCH(Twin, chosen);
     const Twin other = chosen == Twin::NotUtf8 ? Twin::Replacement : Twin::NotUtf8;
