@@ -1,3 +1,4 @@
+#include "pooledthreads.h"
 #include "testwait.h"
 #include "windowfixture.h"
 
@@ -61,6 +62,7 @@ class TestScanCoordination : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -84,6 +86,7 @@ private:
     SaneConfig m_sane;
     QTemporaryDir m_scanFolder;
     std::unique_ptr<MainWindow_ZVR> m_window;
+    int m_threadsAtStart = 0;
 };
 
 void TestScanCoordination::initTestCase()
@@ -93,6 +96,12 @@ void TestScanCoordination::initTestCase()
     setVirtualCameras(0);
     // The scan page's own modal warnings are confirmed at once.
     LDialog::setTestResponder([](LDialog*) { return 0; });
+    m_threadsAtStart = paginortest::threadCount();
+}
+
+void TestScanCoordination::cleanupTestCase()
+{
+    paginortest::endPooledThreads(m_threadsAtStart);
 }
 
 void TestScanCoordination::init()
