@@ -1,4 +1,3 @@
-#include "pooledthreads.h"
 #include "testwait.h"
 #include "windowfixture.h"
 
@@ -62,7 +61,6 @@ class TestScanCoordination : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -86,7 +84,6 @@ private:
     SaneConfig m_sane;
     QTemporaryDir m_scanFolder;
     std::unique_ptr<MainWindow_ZVR> m_window;
-    int m_threadsAtStart = 0;
 };
 
 void TestScanCoordination::initTestCase()
@@ -96,12 +93,6 @@ void TestScanCoordination::initTestCase()
     setVirtualCameras(0);
     // The scan page's own modal warnings are confirmed at once.
     LDialog::setTestResponder([](LDialog*) { return 0; });
-    m_threadsAtStart = paginortest::threadCount();
-}
-
-void TestScanCoordination::cleanupTestCase()
-{
-    paginortest::endPooledThreads(m_threadsAtStart);
 }
 
 void TestScanCoordination::init()
