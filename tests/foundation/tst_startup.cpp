@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <utility>
+
 // The built program, started as a user would start it: single instance,
 // translations by locale, and the first-start settings file.
 class TestStartup : public QObject
@@ -132,7 +134,8 @@ private slots:
         }
     }
 
-    // Nor does the program name their libraries among those the system loads with it.
+    // Nor does the program name their libraries among those the system loads with it, nor the
+    // scanner library's, which the device discovery loads from its own thread.
     void laterPartsAreNotLinked()
     {
         QProcess readelf;
@@ -144,9 +147,58 @@ private slots:
         QVERIFY(readelf.waitForFinished(paginortest::guardMs()));
         const QByteArray dynamic = readelf.readAllStandardOutput();
         QVERIFY2(dynamic.contains("(NEEDED)"), dynamic.constData());
-        for (const char* library : {"libQt5Multimedia", "libpoppler", "libMorvikSDK", "libopencv"}) {
+        for (const char* library :
+             {"libQt5Multimedia", "libpoppler", "libMorvikSDK", "libopencv", "libBravikSDK", "libsane"}) {
             QVERIFY2(!dynamic.contains(library), library);
         }
+    }
+
+    // Without the scanner library in its folder the program still starts and lists the devices it has
+    // otherwise (the virtual camera), the absence told once; SANE's test scanners, which the library
+    // would list, stay out.
+    void aMissingScannerLibraryListsNoScanner()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString app = folder.filePath(QStringLiteral("app"));
+        QVERIFY(QDir().mkpath(app));
+        // The program itself is copied, since it looks for its parts in the folder it runs from.
+        const QDir bin(binDir());
+        for (const QString& name : bin.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (name == QLatin1String("libBravikSDK.so")) {
+                continue;
+            }
+            const QString from = bin.filePath(name);
+            const QString to = app + QLatin1Char('/') + name;
+            QVERIFY2(name == QLatin1String("FendoApp") ? QFile::copy(from, to) : QFile::link(from, to),
+                     qPrintable(name));
+        }
+        const QString sane = folder.filePath(QStringLiteral("sane"));
+        QVERIFY(QDir().mkpath(sane));
+        for (const auto& [file, text] :
+             {std::pair{"dll.conf", "test\n"}, {"test.conf", "number_of_devices 2\n"}}) {
+            QFile conf(sane + QLatin1Char('/') + QLatin1String(file));
+            QVERIFY(conf.open(QIODevice::WriteOnly));
+            conf.write(text);
+        }
+
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("SANE_CONFIG_DIR"), sane);
+        environment.insert(QStringLiteral("MORVIK_VIRTUAL"), QStringLiteral("only"));
+        program.setProcessEnvironment(environment);
+        program.start(app + QStringLiteral("/FendoApp"), QStringList());
+        QVERIFY(program.waitForStarted(PAGINOR_GUARD_MS));
+        QByteArray log;
+        const bool none = waitForOutput(program, log, "no scanner found", 60000);
+        const bool listed = waitForOutput(program, log, QByteArray("获取到的设备数量： 1"), 60000);
+        const bool running = program.state() == QProcess::Running;
+        program.kill();
+        program.waitForFinished(PAGINOR_GUARD_MS);
+        QVERIFY2(none && listed && running, log.constData());
+        QCOMPARE(log.count("cannot load"), 1);
+        QVERIFY2(log.contains("libBravikSDK.so"), log.constData());
+        QVERIFY2(!log.contains(QByteArray("获取到的设备数量： 3")), log.constData());
     }
 
     void translationByLocaleName_data()
