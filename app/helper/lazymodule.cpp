@@ -7,16 +7,19 @@ namespace {
 Q_LOGGING_CATEGORY(lcLazyModule, "paginor.lazymodule")
 }
 
-LazyModule::LazyModule(const char* baseName) : m_baseName(baseName) {}
+LazyModule::LazyModule(const char* name, Place place) : m_name(name), m_place(place) {}
 
 QFunctionPointer LazyModule::resolve(const char* symbol)
 {
     const std::lock_guard<std::mutex> guard(m_lock);
     if (!m_tried) {
         m_tried = true;
-        // Only the program's own folder: a library of that name elsewhere on the search path is not ours.
-        m_library.setFileName(QCoreApplication::applicationDirPath() + QStringLiteral("/lib") +
-                              QLatin1String(m_baseName) + QStringLiteral(".so"));
+        // A part of ours only from the program's own folder: a library of that name elsewhere on the
+        // search path is not ours.
+        m_library.setFileName(m_place == Place::System
+                                  ? QLatin1String(m_name)
+                                  : QCoreApplication::applicationDirPath() + QStringLiteral("/lib") +
+                                        QLatin1String(m_name) + QStringLiteral(".so"));
         m_loaded = m_library.load();
         if (!m_loaded) {
             qCWarning(lcLazyModule) << "cannot load" << m_library.fileName() << ":"

@@ -8,12 +8,21 @@
 // A part of the program that lives in a library of its own in the program's
 // folder and is loaded the first time it is used, so that starting the
 // program does not pay for loading the libraries only that part needs (the
-// sound output, PDF rendering). Its entry points are plain functions.
+// sound output, PDF rendering). Its entry points are plain functions. A
+// library of the system that serves only later (the PDF writer) is loaded the
+// same way by its soname.
 class LazyModule
 {
 public:
-    // baseName: "paginor_sound" stands for libpaginor_sound.so.
-    explicit LazyModule(const char* baseName);
+    enum class Place
+    {
+        ProgramFolder,
+        System
+    };
+
+    // In the program's folder, name "paginor_sound" stands for libpaginor_sound.so; from the
+    // system, name is the library's soname, as the dynamic linker finds it.
+    explicit LazyModule(const char* name, Place place = Place::ProgramFolder);
     LazyModule(const LazyModule&) = delete;
     LazyModule& operator=(const LazyModule&) = delete;
 
@@ -24,7 +33,8 @@ public:
 private:
     QFunctionPointer resolve(const char* symbol);
 
-    const char* m_baseName;
+    const char* m_name;
+    Place m_place;
     std::mutex m_lock;
     QLibrary m_library;
     bool m_tried = false;

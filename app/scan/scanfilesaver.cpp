@@ -2,10 +2,10 @@
 
 #include "Jpeg/cjpeg_fendo.h"
 #include "cpng/cpng.h"
+#include "helper/ofddocumentwriter.h"
 #include "hpdfoperation/hpdfoperation.h"
 
 #include <QLoggingCategory>
-#include <ofdwriter.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -151,8 +151,8 @@ bool ScanFileSaver::saveOfd(const QString& jpegPath, const QString& ofdPath)
     // The JPEG just written goes into the package as it is: no second encoding.
     QFile source(jpegPath);
     const QByteArray jpeg = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
-    if (ofd::Writer::canEmbedJpeg(jpeg)) {
-        ofd::Writer writer;
+    if (OfdDocumentWriter::canEmbedJpeg(jpeg)) {
+        OfdDocumentWriter writer;
         if (writer.open(ofdPath, 20.0f, 20.0f) && writer.addJpegPage(jpeg) && writer.finish()) {
             return true;
         }
@@ -164,7 +164,7 @@ bool ScanFileSaver::saveOfd(const QString& jpegPath, const QString& ofdPath)
         qCWarning(lcFileSaver, "failed to load image\n");
         return false;
     }
-    ofd::Writer writer;
+    OfdDocumentWriter writer;
     if (!writer.createFromImages(ofdPath, QVector<QImage>{image}, 20.0f, 20.0f)) {
         qCWarning(lcFileSaver, "Failed to create OFD file");
         return false;

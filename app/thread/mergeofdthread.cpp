@@ -2,11 +2,10 @@
 
 #include "helper/localfile.h"
 #include "helper/localpath.h"
+#include "helper/ofddocumentreader.h"
+#include "helper/ofddocumentwriter.h"
 #include "imvarahelper/picturereader.h"
 #include "thread/mergeoutput.h"
-
-#include <ofdreader.h>
-#include <ofdwriter.h>
 
 #include <QLoggingCategory>
 #include <QPainter>
@@ -92,13 +91,13 @@ void MergeOFDThread::fail(PageResult result, const QByteArray& path)
     emit signalHaveErrorPic(damaged, small);
 }
 
-MergeOFDThread::PageResult MergeOFDThread::addDocument(ofd::Writer& writer, const QByteArray& path)
+MergeOFDThread::PageResult MergeOFDThread::addDocument(OfdDocumentWriter& writer, const QByteArray& path)
 {
     // The reader gives a document's pages together; each is dropped once it is in the new document.
     // It opens the file by a path given as text: the open file's own.
     const LocalFile file(path);
     QVector<QImage> images;
-    if (!file.isOpen() || !ofd::Reader().readFile(file.path(), images)) {
+    if (!file.isOpen() || !OfdDocumentReader::readFile(file.path(), images)) {
         qCDebug(lcMergeOfd) << "Failed to read OFD file";
         return PageResult::Unreadable;
     }
@@ -113,7 +112,7 @@ MergeOFDThread::PageResult MergeOFDThread::addDocument(ofd::Writer& writer, cons
     return PageResult::Added;
 }
 
-MergeOFDThread::PageResult MergeOFDThread::addImage(ofd::Writer& writer, PictureReader& reader,
+MergeOFDThread::PageResult MergeOFDThread::addImage(OfdDocumentWriter& writer, PictureReader& reader,
                                                     const QByteArray& path)
 {
     LocalFile file(path);
@@ -122,7 +121,7 @@ MergeOFDThread::PageResult MergeOFDThread::addImage(ofd::Writer& writer, Picture
     }
     const QByteArray jpeg = jpegBytes(file);
     QSize size;
-    if (ofd::Writer::canEmbedJpeg(jpeg, &size)) {
+    if (OfdDocumentWriter::canEmbedJpeg(jpeg, &size)) {
         if (tooSmall(size)) {
             return PageResult::TooSmall;
         }
@@ -160,7 +159,7 @@ void MergeOFDThread::startMerge()
     MergeOutput output(fileList.first(), QStringLiteral("ofd"));
     const QByteArray outputPath = output.freePath();
     qCDebug(lcMergeOfd) << "ofd path lenght:" << outputPath.size() << "," << LocalPath::text(outputPath);
-    ofd::Writer writer;
+    OfdDocumentWriter writer;
     PictureReader reader;
     if (!output.reserveTemporary() || !writer.open(output.temporaryPath(), kMarginMm, kMarginMm)) {
         qCDebug(lcMergeOfd) << "Failed to create OFD file";

@@ -7,11 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class OfdDocumentWriter;
 class PictureReader;
-
-namespace ofd {
-class Writer;
-}
 
 // Combines the selected images and OFD documents into one OFD document, on a
 // thread of its own: each image is a page, each OFD document gives all its
@@ -55,8 +52,8 @@ private:
         NotWritten
     };
 
-    PageResult addDocument(ofd::Writer& writer, const QByteArray& path);
-    PageResult addImage(ofd::Writer& writer, PictureReader& reader, const QByteArray& path);
+    PageResult addDocument(OfdDocumentWriter& writer, const QByteArray& path);
+    PageResult addImage(OfdDocumentWriter& writer, PictureReader& reader, const QByteArray& path);
     void fail(PageResult result = PageResult::NotWritten, const QByteArray& path = QByteArray());
 
     QList<QByteArray> fileList;

@@ -114,7 +114,8 @@ private slots:
     }
 
     // What serves only later stays out of the process until then: the window
-    // paints without the libraries of the sound output and the PDF renderer.
+    // paints without the libraries of the sound output, the PDF renderer, the
+    // PDF writer and the OFD documents.
     void laterPartsAreNotLoadedAtStart()
     {
         const QString program = binDir() + QStringLiteral("/FendoApp");
@@ -129,7 +130,8 @@ private slots:
         app.waitForFinished();
         QVERIFY2(painted, log.constData());
         QVERIFY(mapped.contains("FendoApp"));
-        for (const char* library : {"libQt5Multimedia", "libpulse", "libpoppler"}) {
+        for (const char* library : {"libQt5Multimedia", "libpulse", "libpoppler", "libhpdf", "libofdcpp",
+                                    "libquazip", "libQt5Xml"}) {
             QVERIFY2(!mapped.contains(library), library);
         }
     }
@@ -148,7 +150,8 @@ private slots:
         const QByteArray dynamic = readelf.readAllStandardOutput();
         QVERIFY2(dynamic.contains("(NEEDED)"), dynamic.constData());
         for (const char* library :
-             {"libQt5Multimedia", "libpoppler", "libMorvikSDK", "libopencv", "libBravikSDK", "libsane"}) {
+             {"libQt5Multimedia", "libpoppler", "libMorvikSDK", "libopencv", "libBravikSDK", "libsane",
+              "libhpdf", "libofdcpp", "libquazip", "libQt5Xml"}) {
             QVERIFY2(!dynamic.contains(library), library);
         }
     }
