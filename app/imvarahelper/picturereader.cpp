@@ -99,10 +99,14 @@ QImage pictureOf(const uchar* data, int width, int height, qsizetype stride, int
 }
 } // namespace
 
-PictureReader::PictureReader()
+bool PictureReader::ensureImageLibrary()
 {
-    imageLibraryLoaded = imageLibrary.loadImage() == 0 && imageLibrary.mcvLoadImage &&
-                         imageLibrary.mcvGetImageData && imageLibrary.mcvReleaseImage;
+    if (!imageLibraryTried) {
+        imageLibraryTried = true;
+        imageLibraryLoaded = imageLibrary.loadImage() == 0 && imageLibrary.mcvLoadImage &&
+                             imageLibrary.mcvGetImageData && imageLibrary.mcvReleaseImage;
+    }
+    return imageLibraryLoaded;
 }
 
 QSize PictureReader::fittingSize(const QSize& pictureSize, int side)
@@ -162,7 +166,7 @@ QImage PictureReader::decodeJpeg(const QByteArray& path, const QByteArray& local
 
 QImage PictureReader::decodeWithImageLibrary(const QByteArray& path, const QByteArray& localPath, int side)
 {
-    if (!imageLibraryLoaded) {
+    if (!ensureImageLibrary()) {
         qCWarning(lcPictureReader) << "no image library to read" << LocalPath::text(localPath);
         return QImage();
     }

@@ -14,8 +14,6 @@
 class PictureReader
 {
 public:
-    PictureReader();
-
     // The whole picture: 8-bit grey or RGB, transparency put on white, the file's density when the
     // decoder reports one, else the program's default one (PageDensity). Null when the file is missing,
     // damaged, of another format, or the image library is not there for a format that needs it.
@@ -35,7 +33,12 @@ private:
     // path opens the file (LocalFile::path), localPath names it in messages.
     QImage decodeJpeg(const QByteArray& path, const QByteArray& localPath, int side);
     QImage decodeWithImageLibrary(const QByteArray& path, const QByteArray& localPath, int side);
+    // Loads the image library at the first picture that needs it: a reader made at start (the
+    // thumbnail thread's) must not load the library and its own (OpenCV's) beside the window's start,
+    // nor at all while the folder holds only JPEG and PDF files.
+    bool ensureImageLibrary();
 
     ImvaraHelper imageLibrary;
+    bool imageLibraryTried = false;
     bool imageLibraryLoaded = false;
 };

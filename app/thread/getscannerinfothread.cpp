@@ -47,15 +47,14 @@ GetScannerInfoThread::GetScannerInfoThread(QList<DeviceInfoData> devInfoList, QO
     : QObject(parent), _devInfoList(devInfoList)
 {
     g_doScanThread = this;
-    m_bImageLibraryLoaded = m_imageHelper.loadImage() == 0;
 }
 
 GetScannerInfoThread::GetScannerInfoThread(QList<DeviceInfoData> devInfoList,
                                            const QString& imageLibraryFolder, QObject* parent)
-    : QObject(parent), _devInfoList(devInfoList)
+    : QObject(parent), _devInfoList(devInfoList), m_imageLibraryFolder(imageLibraryFolder)
 {
     g_doScanThread = this;
-    m_bImageLibraryLoaded = m_imageHelper.loadImageFrom(imageLibraryFolder) == 0;
+    loadImageLibrary();
 }
 
 GetScannerInfoThread::~GetScannerInfoThread() = default;
@@ -259,8 +258,21 @@ QMap<int, QStringList> GetScannerInfoThread::getScanPar()
     return par;
 }
 
+void GetScannerInfoThread::loadImageLibrary()
+{
+    if (m_bImageLibraryTried) {
+        return;
+    }
+    m_bImageLibraryTried = true;
+    m_bImageLibraryLoaded = m_imageLibraryFolder.isEmpty()
+                                ? m_imageHelper.loadImage() == 0
+                                : m_imageHelper.loadImageFrom(m_imageLibraryFolder) == 0;
+}
+
 void GetScannerInfoThread::slotStartScan()
 {
+    // On this worker's thread, and only for a scan: a device discovery needs no image library.
+    loadImageLibrary();
     m_bSaveFailureReported = false;
     m_bStoppedBySaveFailure = false;
     m_bSomethingTold = false;
@@ -497,6 +509,7 @@ int GetScannerInfoThread::processImage(const unsigned char* const_data, int nSiz
         qCWarning(lcScanner) << "a page arrived without a scanner worker; it is not saved";
         return 0;
     }
+    worker->loadImageLibrary();
     ScanPagePipeline pipeline(worker->m_imageHelper, worker->m_bImageLibraryLoaded, worker->pageListener());
     return pipeline.run(const_data, nSize, w, h, nBpp, nDPI);
 }

@@ -29,7 +29,8 @@ public:
     // devInfoList: the scanners to query; empty for the scanner list and a scan.
     explicit GetScannerInfoThread(QList<DeviceInfoData> devInfoList, QObject* parent = nullptr);
     // The same, with the image library bound from the given folder instead of
-    // the program's own.
+    // the program's own, and at once (the other loads the program's with the
+    // first scan, on the worker's thread: a discovery needs none).
     GetScannerInfoThread(QList<DeviceInfoData> devInfoList, const QString& imageLibraryFolder,
                          QObject* parent = nullptr);
     ~GetScannerInfoThread() override;
@@ -112,12 +113,16 @@ private:
     QString statusMessage(int nStatus) const;
     // What the image pipeline tells this worker: a file saved, a page not saved.
     ScanPagePipeline::Listener pageListener();
+    // Loads the image library, from m_imageLibraryFolder or else the program's folder, once.
+    void loadImageLibrary();
 
     DeviceInfoData currentDeviceInfoData;
     QMap<int, QStringList> devInfoMap;
     QMap<int, QMap<QString, QStringList>> devParMap;
     QList<DeviceInfoData> _devInfoList;
     ImvaraHelper m_imageHelper;
+    QString m_imageLibraryFolder;
+    bool m_bImageLibraryTried = false;
     bool bIsSupportScanMode = false;
     QStringList listScanMode;
     int nScanModelCap = 0;

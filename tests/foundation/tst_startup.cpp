@@ -136,6 +136,25 @@ private slots:
         }
     }
 
+    // The image library (with OpenCV) serves pictures and scans only: neither the thumbnail
+    // thread nor the device discovery loads it, however long the program has been up.
+    void imageLibraryWaitsForAPicture()
+    {
+        QProcess app;
+        app.start(binDir() + QStringLiteral("/FendoApp"), QStringList());
+        QVERIFY(app.waitForStarted(PAGINOR_GUARD_MS));
+        QByteArray log;
+        // The discovery's end: every device thread of the start has run by then.
+        const bool discovered = waitForOutput(app, log, "设备参数停止线程", 60000);
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(app.processId()));
+        const QByteArray mapped = maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+        app.kill();
+        app.waitForFinished();
+        QVERIFY2(discovered, log.constData());
+        QVERIFY(mapped.contains("FendoApp"));
+        QVERIFY2(!mapped.contains("libImvara"), "libImvara");
+    }
+
     // Nor does the program name their libraries among those the system loads with it, nor the
     // scanner library's, which the device discovery loads from its own thread.
     void laterPartsAreNotLinked()
