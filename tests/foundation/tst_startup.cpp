@@ -115,7 +115,8 @@ private slots:
 
     // What serves only later stays out of the process until then: the window
     // paints without the libraries of the sound output, the PDF renderer, the
-    // PDF writer and the OFD documents.
+    // PDF writer and the OFD documents, and the single instance needs no
+    // network library.
     void laterPartsAreNotLoadedAtStart()
     {
         const QString program = binDir() + QStringLiteral("/FendoApp");
@@ -131,7 +132,7 @@ private slots:
         QVERIFY2(painted, log.constData());
         QVERIFY(mapped.contains("FendoApp"));
         for (const char* library : {"libQt5Multimedia", "libpulse", "libpoppler", "libhpdf", "libofdcpp",
-                                    "libquazip", "libQt5Xml"}) {
+                                    "libquazip", "libQt5Xml", "libQt5Network", "libgssapi_krb5"}) {
             QVERIFY2(!mapped.contains(library), library);
         }
     }
@@ -170,7 +171,7 @@ private slots:
         QVERIFY2(dynamic.contains("(NEEDED)"), dynamic.constData());
         for (const char* library :
              {"libQt5Multimedia", "libpoppler", "libMorvikSDK", "libopencv", "libBravikSDK", "libsane",
-              "libhpdf", "libofdcpp", "libquazip", "libQt5Xml"}) {
+              "libhpdf", "libofdcpp", "libquazip", "libQt5Xml", "libQt5Network"}) {
             QVERIFY2(!dynamic.contains(library), library);
         }
     }

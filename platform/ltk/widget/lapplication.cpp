@@ -2,15 +2,15 @@
 
 #include "lfontsizemanager.h"
 #include "licontheme.h"
+#include "linstancechannel.h"
 #include "lstyle.h"
 
 #include <lguiapplicationhelper.h>
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
 #include <QLibraryInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QTranslator>
@@ -45,9 +45,8 @@ void LApplication::applyFont()
 
 LApplication::~LApplication()
 {
-    if (m_server) {
-        m_server->close();
-    }
+    // The socket goes before the claim it belongs to.
+    delete m_channel;
     delete m_lock;
     for (QTranslator* translator : qAsConst(m_translators)) {
         removeTranslator(translator);
@@ -81,37 +80,22 @@ bool LApplication::setSingleInstance(const QString& key)
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
         delete lock;
-        QLocalSocket socket;
-        socket.connectToServer(base + QStringLiteral(".sock"));
-        if (socket.waitForConnected(1000)) {
-            socket.write("activate\n");
-            socket.waitForBytesWritten(1000);
-            socket.disconnectFromServer();
-        }
+        LInstanceChannel::knock(base + QStringLiteral(".sock"));
         qInfo() << "another instance holds" << key;
         return false;
     }
     m_lock = lock;
 
-    const QString socketPath = base + QStringLiteral(".sock");
-    QLocalServer::removeServer(socketPath);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(socketPath)) {
-        qWarning() << "single instance: cannot listen on" << socketPath << m_server->errorString();
+    m_channel = new LInstanceChannel;
+    if (!m_channel->listen(base + QStringLiteral(".sock"))) {
+        qWarning() << "single instance: later starts cannot reach this one";
     }
-    connect(m_server, &QLocalServer::newConnection, this, &LApplication::onKnock);
+    connect(m_channel, &LInstanceChannel::knocked, this, &LApplication::onKnock);
     return true;
 }
 
 void LApplication::onKnock()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        // The message itself carries nothing the instance needs; the knock is
-        // what counts, so no data from the socket is interpreted.
-        connect(socket, &QLocalSocket::readyRead, socket, [socket]() { socket->readAll(); });
-    }
     qInfo() << "another start of the program knocked";
     emit newInstanceStarted();
     if (m_autoActivate) {

@@ -6,7 +6,7 @@
 #include <QLocale>
 #include <QString>
 
-class QLocalServer;
+class LInstanceChannel;
 class QLockFile;
 class QTranslator;
 
@@ -54,7 +54,7 @@ private:
     static QString instanceBasePath(const QString& key);
 
     QLockFile* m_lock = nullptr;
-    QLocalServer* m_server = nullptr;
+    LInstanceChannel* m_channel = nullptr;
     QList<QTranslator*> m_translators;
     bool m_autoActivate = false;
     QIcon m_productIcon;
