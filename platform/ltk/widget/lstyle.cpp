@@ -822,6 +822,10 @@ QIcon LStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* opti
         return QIcon(QStringLiteral(":/ltk/glyphs/window_maximize.svg"));
     case SP_TitleBarNormalButton:
         return QIcon(QStringLiteral(":/ltk/glyphs/window_restore.svg"));
+    case SP_LineEditClearButton:
+        // The toolkit's own glyph, read when first drawn: the base style's bitmap was decoded for
+        // every line edit as it was made, most of them hidden then (the program's start paid for it).
+        return QIcon(QStringLiteral(":/ltk/glyphs/edit_clear.svg"));
     case SP_MessageBoxWarning:
         return QIcon::fromTheme(QStringLiteral("icon_warning"));
     case SP_MessageBoxInformation:
