@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# The program's start-up, both ratios in one run, every figure a whole process
-# started from an empty device store, the four kinds of start interleaved
-# (each round starting with the next kind), minimum and median reported:
+# The program's start-up, both ratios in one run, every figure a whole process,
+# the kinds of start interleaved (each round starting with the next kind),
+# minimum and median reported. The ratios are those of a first start, from an
+# empty home (the settings file and the device store are written then):
 # - process start to the window's first paint, against a bare QApplication
 #   and QWidget window started the same way (target: at most 1.5);
 # - process start to the device list filled with SANE's two test scanners
 #   and the virtual camera, against `scanimage -L` on the same configuration
 #   plus the bare window's first paint (target: at most 1.3).
+# The same two figures are also given for a later start, from a copy of the
+# home an earlier start left (settings and device store in place), as a user
+# starts the program most of the time.
 set -euo pipefail
 build=${1:-build}
 timer="$build/bin/startup_timer"
@@ -39,6 +43,13 @@ fresh_home() {
   export XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/home/runtime"
 }
 
+# later_home: a copy of the home one whole start left, for a later start.
+later_home() {
+  fresh_home
+  rm -rf "$work/home"
+  cp -a "$work/later" "$work/home"
+}
+
 # scanimage_ms: one `scanimage -L` in milliseconds.
 scanimage_ms() {
   local start end
@@ -54,12 +65,26 @@ kind_app_paint() { "$timer" 20000 "first paint" "$app"; }
 # The device list page logs its device count at every rebuild; three is the filled list.
 kind_app_list() { "$timer" 60000 "获取到的设备数量： 3" "$app"; }
 kind_scan_list() { scanimage_ms; }
-kinds=(bare_paint app_paint app_list scan_list)
+kind_later_paint() { "$timer" 20000 "first paint" "$app"; }
+# A later start shows the stored devices at once; the discovery's end is when they are found again.
+kind_later_list() { "$timer" 60000 "设备参数停止线程" "$app"; }
+kinds=(bare_paint app_paint app_list scan_list later_paint later_list)
+
+# The home of a later start: what one start left once its device list was filled.
+fresh_home
+"$timer" 60000 "获取到的设备数量： 3" "$app" > /dev/null || { echo "startup: the first start failed" >&2; exit 1; }
+cp -a "$work/home" "$work/later"
+# What the killed program left in the runtime folder is no part of a later start.
+rm -rf "$work/later/runtime" && mkdir -m 700 "$work/later/runtime"
+
 for kind in "${kinds[@]}"; do : > "$work/$kind"; done
 for ((round = 0; round < runs; ++round)); do
   for ((k = 0; k < ${#kinds[@]}; ++k)); do
     kind=${kinds[$(((k + round) % ${#kinds[@]}))]}
-    fresh_home
+    case $kind in
+      later_*) later_home ;;
+      *) fresh_home ;;
+    esac
     "kind_$kind" >> "$work/$kind" || { echo "startup: $kind failed" >&2; exit 1; }
   done
 done
@@ -73,7 +98,8 @@ echo "startup: $runs rounds interleaved, platform $QT_QPA_PLATFORM"
 status=0
 for what in min median; do
   awk -v what="$what" -v bp="$(stat bare_paint "$what")" -v ap="$(stat app_paint "$what")" \
-    -v al="$(stat app_list "$what")" -v sl="$(stat scan_list "$what")" 'BEGIN {
+    -v al="$(stat app_list "$what")" -v sl="$(stat scan_list "$what")" \
+    -v lp="$(stat later_paint "$what")" -v ll="$(stat later_list "$what")" 'BEGIN {
     printf "  by %s:\n", what
     printf "    bare window, first paint        %6d ms\n", bp
     printf "    FendoApp, first paint           %6d ms\n", ap
@@ -82,6 +108,7 @@ for what in min median; do
     r1 = ap / bp; r2 = al / (sl + bp)
     printf "    first paint / bare window: %.3f (target <= 1.5) %s\n", r1, r1 <= 1.5 ? "ok" : "OVER"
     printf "    device list / (scanimage -L + bare paint): %.3f (target <= 1.3) %s\n", r2, r2 <= 1.3 ? "ok" : "OVER"
+    printf "    later start: first paint %d ms (%.3f of the bare window), device list %d ms (%.3f)\n", lp, lp / bp, ll, ll / (sl + bp)
     exit !(r1 <= 1.5 && r2 <= 1.3)
   }' || status=1
 done
