@@ -1,5 +1,6 @@
 // The OFD merge on real files, read back with the OFD library's reader.
 
+#include "scan/scanfilesaver.h"
 #include "testwait.h"
 #include "thread/mergeofdthread.h"
 
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -389,6 +391,46 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), PAGINOR_GUARD_MS);
         delete thread;
         QCOMPARE(ofdPageColours(path("a.ofd")).size(), 1);
+    }
+
+    // The OFD library is loaded with the program's OFD module at the first
+    // document. Without the module (a program folder that lacks it) a merge
+    // and a scan's OFD page fail as a document that cannot be written:
+    // nothing is written, and the missing module is told once. The suite runs
+    // that case as a copy of itself in a folder without the module.
+    void withoutTheModuleNothingIsWritten()
+    {
+        const QString module = QStringLiteral("libpaginor_ofd.so");
+        if (qEnvironmentVariableIsSet("PAGINOR_TEST_WITHOUT_OFD_MODULE")) {
+            QVERIFY(!QFileInfo::exists(QCoreApplication::applicationDirPath() + QLatin1Char('/') + module));
+            QVERIFY(write(path("a.jpg"), solid(20, 20, Qt::red)));
+            QVERIFY(writeOfd(path("b.ofd"), {Qt::green}));
+            expectRefusedWithNothingWritten({path("a.jpg"), path("b.ofd")});
+            expectRefusedWithNothingWritten({path("b.ofd")});
+            QVERIFY(!ScanFileSaver::saveOfd(path("a.jpg"), path("page.ofd")));
+            QCOMPARE(allEntries(dir->path()), (QStringList{"a.jpg", "b.ofd"}));
+            return;
+        }
+        const QDir bin(QCoreApplication::applicationDirPath());
+        for (const QFileInfo& library : bin.entryInfoList({QStringLiteral("*.so*")}, QDir::Files)) {
+            if (library.fileName() != module) {
+                QVERIFY(QFile::link(library.absoluteFilePath(), path(library.fileName())));
+            }
+        }
+        // A copy, not a link: the program's folder is where its file is.
+        const QString copy = path(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PAGINOR_TEST_WITHOUT_OFD_MODULE"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(copy, {QStringLiteral("withoutTheModuleNothingIsWritten")});
+        QVERIFY(child.waitForFinished(PAGINOR_GUARD_MS));
+        const QByteArray log = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, log.constData());
+        QCOMPARE(log.count(QByteArray("cannot load")), 1);
+        QVERIFY2(log.contains(module.toUtf8()), log.constData());
     }
 
     void namesThatAreNotUtf8MergeTheirOwnFile_data() { TwinNames::addRows(); }
