@@ -22,7 +22,10 @@ done
 command -v scanimage > /dev/null || { echo "startup: scanimage is missing (scripts/install-deps)"; exit 1; }
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# A desktop session's runtime folder (the single-instance lock and socket) is on
+# a memory file system; a folder on the disk would make every lock a disk flush.
+runtime_base=$(mktemp -d -p /dev/shm 2> /dev/null || mktemp -d)
+trap 'rm -rf "$work" "$runtime_base"' EXIT
 mkdir -p "$work/sane"
 echo test > "$work/sane/dll.conf"
 echo "number_of_devices 2" > "$work/sane/test.conf"
@@ -37,10 +40,11 @@ runs=${STARTUP_BENCH_RUNS:-7}
 # fresh_home: an empty HOME, so that every start finds an empty device store.
 fresh_home() {
   rm -rf "$work/home"
-  mkdir -p "$work/home/Documents" "$work/home/Downloads" "$work/home/.cache" "$work/home/runtime"
-  chmod 700 "$work/home/runtime"
+  mkdir -p "$work/home/Documents" "$work/home/Downloads" "$work/home/.cache"
+  rm -rf "$runtime_base/runtime"
+  mkdir -m 700 "$runtime_base/runtime"
   export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
-  export XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/home/runtime"
+  export XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$runtime_base/runtime"
 }
 
 # later_home: a copy of the home one whole start left, for a later start.
@@ -74,8 +78,6 @@ kinds=(bare_paint app_paint app_list scan_list later_paint later_list)
 fresh_home
 "$timer" 60000 "获取到的设备数量： 3" "$app" > /dev/null || { echo "startup: the first start failed" >&2; exit 1; }
 cp -a "$work/home" "$work/later"
-# What the killed program left in the runtime folder is no part of a later start.
-rm -rf "$work/later/runtime" && mkdir -m 700 "$work/later/runtime"
 
 for kind in "${kinds[@]}"; do : > "$work/$kind"; done
 for ((round = 0; round < runs; ++round)); do
