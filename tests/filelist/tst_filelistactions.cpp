@@ -407,10 +407,11 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("width");
-        for (const char* language : {"en", "zh_CN", "zh_HK", "zh_TW"}) {
+        const QStringList languages = {"en", "zh_CN", "zh_HK", "zh_TW"};
+        for (const QString& language : languages) {
             // The smallest window, a portrait screen, the default and a wide window.
             for (int width : {686, 768, 891, 1366}) {
-                QTest::addRow("%s-%d", language, width) << QString::fromLatin1(language) << width;
+                QTest::addRow("%s-%d", qPrintable(language), width) << language << width;
             }
         }
     }
