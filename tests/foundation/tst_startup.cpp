@@ -33,6 +33,23 @@ private:
         return seen.contains(needle);
     }
 
+    // Starts the program, waits for its log to tell needle and takes what it has mapped then;
+    // false when the start or the line did not come.
+    static bool mappedOnceLogged(const QByteArray& needle, QByteArray& log, QByteArray& mapped)
+    {
+        QProcess app;
+        app.start(binDir() + QStringLiteral("/FendoApp"), QStringList());
+        if (!app.waitForStarted(PAGINOR_GUARD_MS)) {
+            return false;
+        }
+        const bool told = waitForOutput(app, log, needle, 60000);
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(app.processId()));
+        mapped = maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+        app.kill();
+        app.waitForFinished();
+        return told;
+    }
+
 private slots:
     void secondStartActivatesTheFirst()
     {
@@ -119,17 +136,9 @@ private slots:
     // network library.
     void laterPartsAreNotLoadedAtStart()
     {
-        const QString program = binDir() + QStringLiteral("/FendoApp");
-        QProcess app;
-        app.start(program, QStringList());
-        QVERIFY(app.waitForStarted(PAGINOR_GUARD_MS));
         QByteArray log;
-        const bool painted = waitForOutput(app, log, "first paint", 60000);
-        QFile maps(QStringLiteral("/proc/%1/maps").arg(app.processId()));
-        const QByteArray mapped = maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
-        app.kill();
-        app.waitForFinished();
-        QVERIFY2(painted, log.constData());
+        QByteArray mapped;
+        QVERIFY2(mappedOnceLogged("first paint", log, mapped), log.constData());
         QVERIFY(mapped.contains("FendoApp"));
         for (const char* library : {"libQt5Multimedia", "libpulse", "libpoppler", "libhpdf", "libofdcpp",
                                     "libquazip", "libQt5Xml", "libQt5Network", "libgssapi_krb5"}) {
@@ -141,17 +150,10 @@ private slots:
     // thread nor the device discovery loads it, however long the program has been up.
     void imageLibraryWaitsForAPicture()
     {
-        QProcess app;
-        app.start(binDir() + QStringLiteral("/FendoApp"), QStringList());
-        QVERIFY(app.waitForStarted(PAGINOR_GUARD_MS));
         QByteArray log;
+        QByteArray mapped;
         // The discovery's end: every device thread of the start has run by then.
-        const bool discovered = waitForOutput(app, log, "设备参数停止线程", 60000);
-        QFile maps(QStringLiteral("/proc/%1/maps").arg(app.processId()));
-        const QByteArray mapped = maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
-        app.kill();
-        app.waitForFinished();
-        QVERIFY2(discovered, log.constData());
+        QVERIFY2(mappedOnceLogged("设备参数停止线程", log, mapped), log.constData());
         QVERIFY(mapped.contains("FendoApp"));
         QVERIFY2(!mapped.contains("libImvara"), "libImvara");
     }
