@@ -32,7 +32,8 @@ typedef enum BravikCapType
 // 1 (gray) or 3 (R, G, B) bytes per pixel; one-bit line art arrives as 8-bit
 // gray (0 black, 255 white). A page cut short by a cancel or a scanner fault
 // is dropped; one whose sheet the scanner ended early arrives white below the
-// lines it sent, followed by STATUS_PAGE_CUT_SHORT. The data stays the
+// lines it sent, followed by STATUS_PAGE_CUT_SHORT, and one whose sheet ended
+// before its first line arrives without data (nSize and nHeight 0). The data stays the
 // library's and is freed as soon as the callback returns.
 typedef int (*DevScanReciveCallback)(const unsigned char* data, int nSize, int nWidth, int nHeight, int nBpp,
                                      int nDPI);

@@ -8,6 +8,7 @@
 
 #include <braviksdk.h>
 
+#include <QLocale>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -277,6 +278,7 @@ void GetScannerInfoThread::slotStartScan()
     m_bStoppedBySaveFailure = false;
     m_bSomethingTold = false;
     m_nSheetsReceived = 0;
+    m_emptySheets.clear();
     m_nFilesSaved = 0;
     QByteArray deviceName = currentDeviceInfoData.name.toUtf8();
     const long opened = OpenDev(deviceName.data());
@@ -307,8 +309,11 @@ void GetScannerInfoThread::slotStartScan()
     m_pageHandOff.reset();
     if (m_bStoppedBySaveFailure) {
         tell(saveFailureText());
+        tellEmptySheets();
     } else if (m_nFilesSaved == 0 && !m_bSomethingTold) {
         tell(tr("The scan ended without image data from the scanner: nothing was saved."));
+    } else {
+        tellEmptySheets();
     }
     emit signalScanOver();
     CloseDev(currentDeviceInfoData.index);
@@ -360,6 +365,27 @@ void GetScannerInfoThread::stopAfterSaveFailure(const QString& reason, int pages
     CancelScan(currentDeviceInfoData.index);
 }
 
+void GetScannerInfoThread::tellEmptySheets()
+{
+    if (m_emptySheets.isEmpty()) {
+        return;
+    }
+    // One text for all of them: a feeder that drops several would otherwise pile up a dialog for each.
+    if (m_emptySheets.size() == 1) {
+        tell(tr("Sheet %1 gave no image: the scanner ended it before its first line, so nothing of it "
+                "was saved. Put it back to scan it again.")
+                 .arg(m_emptySheets.first()));
+        return;
+    }
+    QStringList numbers;
+    for (const int sheet : qAsConst(m_emptySheets)) {
+        numbers << QString::number(sheet);
+    }
+    tell(tr("Sheets %1 gave no image: the scanner ended them before their first line, so nothing of "
+            "them was saved. Put them back to scan them again.")
+             .arg(QLocale().createSeparatedList(numbers)));
+}
+
 void GetScannerInfoThread::tell(const QString& message)
 {
     m_bSomethingTold = true;
@@ -392,6 +418,9 @@ int GetScannerInfoThread::doScanReceiveCB(const unsigned char* const_data, int n
     }
     if (nSize <= 0) {
         qCDebug(lcScanner) << "a page without data, size" << nSize;
+        if (worker) {
+            worker->m_emptySheets << worker->m_nSheetsReceived;
+        }
         return 0;
     }
     if (worker && worker->m_pageHandOff) {

@@ -111,6 +111,9 @@ private:
     // The user's text for a status of the running scan; a sheet cut short
     // is named by its number in the batch.
     QString statusMessage(int nStatus) const;
+    // The sheets of the running scan that the scanner ended before their first line, told once the
+    // scan has ended, unless it saved nothing at all: that is told on its own.
+    void tellEmptySheets();
     // What the image pipeline tells this worker: a file saved, a page not saved.
     ScanPagePipeline::Listener pageListener();
     // Loads the image library, from m_imageLibraryFolder or else the program's folder, once.
@@ -138,6 +141,8 @@ private:
     // library delivered (on the scanning thread), the files saved.
     std::atomic<bool> m_bSomethingTold{false};
     int m_nSheetsReceived = 0;
+    // The numbers of the sheets delivered without a line (scanning thread).
+    QList<int> m_emptySheets;
     std::atomic<int> m_nFilesSaved{0};
     // The failure that stopped the scan, kept for its message after the scan (pipeline thread, then the
     // scan's thread once the pipeline is done).

@@ -343,6 +343,14 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Sheet %1 gave no image: the scanner ended it before its first line, so nothing of it was saved. Put it back to scan it again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sheets %1 gave no image: the scanner ended them before their first line, so nothing of them was saved. Put them back to scan them again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Sheets that went through the feeder without being saved: %1. Put them back to scan them again.</source>
         <translation type="unfinished"></translation>
     </message>

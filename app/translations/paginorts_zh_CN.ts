@@ -338,6 +338,14 @@
         <translation>第 %1 张纸被截断：扫描仪在扫描这张纸的中途报告没有文档了。这张纸没有保存，扫描已停止。</translation>
     </message>
     <message>
+        <source>Sheet %1 gave no image: the scanner ended it before its first line, so nothing of it was saved. Put it back to scan it again.</source>
+        <translation>第 %1 张纸没有得到图像：扫描仪在送出第一行之前就结束了这张纸，因此没有保存它的任何内容。请将其放回以重新扫描。</translation>
+    </message>
+    <message>
+        <source>Sheets %1 gave no image: the scanner ended them before their first line, so nothing of them was saved. Put them back to scan them again.</source>
+        <translation>第 %1 张纸没有得到图像：扫描仪在送出第一行之前就结束了这些纸，因此没有保存它们的任何内容。请将它们放回以重新扫描。</translation>
+    </message>
+    <message>
         <source>Sheets that went through the feeder without being saved: %1. Put them back to scan them again.</source>
         <translation>已经过进纸器但未保存的纸张：%1 张。请将其放回以重新扫描。</translation>
     </message>

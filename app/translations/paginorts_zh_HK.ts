@@ -338,6 +338,14 @@
         <translation>第 %1 張紙被截斷：掃描器在掃描這張紙的中途報告沒有文件了。這張紙沒有儲存，掃描已停止。</translation>
     </message>
     <message>
+        <source>Sheet %1 gave no image: the scanner ended it before its first line, so nothing of it was saved. Put it back to scan it again.</source>
+        <translation>第 %1 張紙沒有得到影像：掃描器在送出第一行之前就結束了這張紙，因此沒有儲存它的任何內容。請將其放回以重新掃描。</translation>
+    </message>
+    <message>
+        <source>Sheets %1 gave no image: the scanner ended them before their first line, so nothing of them was saved. Put them back to scan them again.</source>
+        <translation>第 %1 張紙沒有得到影像：掃描器在送出第一行之前就結束了這些紙，因此沒有儲存它們的任何內容。請將它們放回以重新掃描。</translation>
+    </message>
+    <message>
         <source>Sheets that went through the feeder without being saved: %1. Put them back to scan them again.</source>
         <translation>已經過進紙器但未儲存的紙張：%1 張。請將其放回以重新掃描。</translation>
     </message>

@@ -511,6 +511,11 @@ void TestScannerWorker::sheetsWithoutWholeData_data()
     QTest::newRow("end of data in the middle of sheet 3")
         << "ADF" << QByteArray("sheets=5\njam-page=3\njam-bytes=600\njam-status=EOF\n") << 5
         << "Sheet 3 was cut short by the scanner";
+    QTest::newRow("sheet 2 of 5 ends before its first line")
+        << "ADF" << QByteArray("sheets=5\njam-page=2\njam-bytes=0\njam-status=EOF\n") << 4
+        << "Sheet 2 gave no image";
+    QTest::newRow("every sheet of the feeder ends at once")
+        << "ADF" << QByteArray("sheets=3\nshort-bytes=0\n") << 0 << "without image data";
     QTest::newRow("no documents in the middle of sheet 3")
         << "ADF" << QByteArray("sheets=5\njam-page=3\njam-bytes=600\njam-status=NO_DOCS\n") << 2
         << "Sheet 3 was cut short: the scanner reported no more documents";
