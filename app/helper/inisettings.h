@@ -21,7 +21,9 @@ public:
     // A decimal integer; an empty or malformed text counts as 0.
     static int toInt(const QString& text);
 
-    // Flushes settings and logs when the write failed. Returns whether it reached the file.
+    // Flushes settings and logs when the write failed. Returns whether it reached the file. A link at
+    // the file's path is never written through: it is replaced by a file of its own, and its target
+    // stays as it was.
     static bool commit(QSettings& settings);
     static void configure(QSettings& settings);
 

@@ -22,6 +22,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace WindowFixture;
 
 namespace {
@@ -52,6 +54,19 @@ QByteArray fileBytes(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// 0 for a path that names nothing.
+ino_t inodeOf(const QString& path)
+{
+    struct stat facts = {};
+    return stat(QFile::encodeName(path).constData(), &facts) == 0 ? facts.st_ino : 0;
+}
 } // namespace
 
 class TestDeviceDiscovery : public QObject
@@ -72,6 +87,7 @@ private slots:
     void renamedScannerBesideItsTwin();
     void foreignConfigStaysPut_data();
     void foreignConfigStaysPut();
+    void linkedParameterFile();
     void showFilter_data();
     void showFilter();
     void baseFollowsTheCurrentReport();
@@ -330,6 +346,49 @@ void TestDeviceDiscovery::foreignConfigStaysPut()
     QCOMPARE(config, DeviceInfoHelper::getDeviceInfoFilePath("test:0"));
     QVERIFY(!QFileInfo(config).isSymLink());
     QCOMPARE(par(config, "base", "mode"), QString(";3;Gray;Color"));
+    QVERIFY(QFile::remove(notes));
+}
+
+// A parameter file that is a link to a file of the user's: neither the discovery nor the scan page
+// writes through it. The link gives way to a parameter file of the program's own, and the user's
+// file keeps its content and its inode.
+void TestDeviceDiscovery::linkedParameterFile()
+{
+    const QString notes = QDir::homePath() + "/notes2.txt";
+    const QByteArray text = "first line of my notes\nsecond line\n";
+    QVERIFY(writeFile(notes, text));
+    const ino_t inode = inodeOf(notes);
+    QVERIFY(inode != 0);
+    const QString config = DeviceInfoHelper::getDeviceInfoFilePath("test:0");
+    QVERIFY(QFile::link(notes, config));
+
+    startWindow(1, 0);
+    QCOMPARE(value("device0", "config"), config);
+    QCOMPARE(fileBytes(notes), text);
+    QCOMPARE(inodeOf(notes), inode);
+    QVERIFY(!QFileInfo(config).isSymLink());
+    QVERIFY(QFileInfo(config).isFile());
+    QCOMPARE(par(config, "base", "mode"), QString(";3;Gray;Color"));
+    QCOMPARE(par(config, "baseorder", "order"), QString("mode;resolution;source;"));
+    QCOMPARE(par(config, "imgset", "mode"), QString("Gray"));
+    QVERIFY(!fileBytes(config).contains("my notes"));
+
+    // The link is back by the time the device is opened, now to a file holding the parameters.
+    const QByteArray parameters = fileBytes(config);
+    QVERIFY(writeFile(notes, parameters));
+    QVERIFY(QFile::remove(config));
+    QVERIFY(QFile::link(notes, config));
+    DeviceManagerForm_ZVR* page = m_window->deviceManagerWindow;
+    page->scanButtons().first()->click();
+    QCOMPARE(m_window->currentPage(), int(MainWindow_ZVR::ScanPage));
+    // The page has written its choices by the time it shows.
+    QCOMPARE(inodeOf(notes), inode);
+    QCOMPARE(fileBytes(notes), parameters);
+    QVERIFY(!QFileInfo(config).isSymLink());
+    QVERIFY(QFileInfo(config).isFile());
+    QCOMPARE(par(config, "base", "mode"), QString(";3;Gray;Color"));
+    QCOMPARE(par(config, "baseorder", "order"), QString("mode;resolution;source;"));
+    QCOMPARE(par(config, "imgset", "resolution"), QString("300"));
     QVERIFY(QFile::remove(notes));
 }
 
