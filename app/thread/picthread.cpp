@@ -30,9 +30,7 @@ bool PicThread::hasPendingWork() const
 
 void PicThread::SlotAddPic(QList<QByteArray> pathList, int start, int end, int sum)
 {
-    m_waitingRequests.ref();
     QMutexLocker locker(&m_mutex);
-    m_waitingRequests.deref();
     mstart = start;
     mend = qMin(sum, end);
     mpathList = pathList;
@@ -43,17 +41,22 @@ void PicThread::run()
 {
     ThumbnailRenderer renderer;
     while (!isInterruptionRequested()) {
-        QMutexLocker locker(&m_mutex);
-        while ((!hasPendingWork() || m_waitingRequests.loadAcquire() > 0) && !isInterruptionRequested()) {
-            m_condition.wait(&m_mutex);
+        int num = 0;
+        QByteArray path;
+        {
+            QMutexLocker locker(&m_mutex);
+            while (!hasPendingWork() && !isInterruptionRequested()) {
+                m_condition.wait(&m_mutex);
+            }
+            if (isInterruptionRequested()) {
+                return;
+            }
+            // The thumbnail is taken out of the request with its row index, so
+            // a request that replaces the rest meanwhile cannot separate them.
+            num = mstart;
+            path = mpathList.takeFirst();
+            ++mstart;
         }
-        if (isInterruptionRequested()) {
-            return;
-        }
-        // The lock stays held for the whole thumbnail, so a new request never
-        // separates a thumbnail from its row index.
-        const int num = mstart;
-        const QByteArray path = mpathList.first();
         // An empty path holds the place of a row that needs no thumbnail.
         bool hasResult = false;
         const QImage image = path.isEmpty() ? QImage() : renderer.render(path, &hasResult);
@@ -61,7 +64,5 @@ void PicThread::run()
             emit SignalSetPic(image, num);
             emit SignalSetPicOfFile(image, num, path);
         }
-        mpathList.removeFirst();
-        ++mstart;
     }
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAtomicInt>
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -12,7 +11,9 @@
 // Renders the thumbnails of the rows the file list shows, one after another,
 // on one long-lived thread. A new request replaces whatever is still pending,
 // so only what is in view gets rendered; while nothing is pending the thread
-// sleeps on its wait condition.
+// sleeps on its wait condition. The lock guards the pending request only and
+// is never held while a thumbnail renders: the request slot runs on the GUI
+// thread, which must not wait for a slow file.
 class PicThread : public QThread
 {
     Q_OBJECT
@@ -45,9 +46,6 @@ private:
 
     QMutex m_mutex;
     QWaitCondition m_condition;
-    // Requests waiting for m_mutex; the loop gives way to them between two
-    // thumbnails, so the GUI thread waits for at most the thumbnail in hand.
-    QAtomicInt m_waitingRequests;
     int mstart = 0;
     int mend = 0;
     QList<QByteArray> mpathList;

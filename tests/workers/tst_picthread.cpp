@@ -17,8 +17,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace DocumentFixtures;
@@ -35,6 +39,21 @@ public:
 public slots:
     void SlotSetPic(QImage image, int num) { results << qMakePair(num, image); }
 };
+
+// Opens the pipe for writing when someone has it open for reading (or waits to), without waiting itself.
+int openWriter(const QByteArray& pipe)
+{
+    return ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+// Lets whoever waits to open the pipe for reading, or reads it, go on to its end.
+void pulse(const QByteArray& pipe)
+{
+    const int writer = openWriter(pipe);
+    if (writer >= 0) {
+        ::close(writer);
+    }
+}
 
 bool writePdf(const QString& path, const QColor& colour, const QPageSize& size = QPageSize(QPageSize::A4))
 {
@@ -241,6 +260,58 @@ private slots:
         QCOMPARE(receiver->results.size(), 1);
         QCOMPARE(receiver->results.first().second.size(), size.isValid() ? size : QSize(0, 0));
         QVERIFY2(WorkMeter::within(cost, guard, 150), WorkMeter::describe(cost).constData());
+    }
+
+    // A file that keeps the worker on one thumbnail, a pipe nobody writes to yet: a request sent
+    // meanwhile (from the GUI thread, where the slot runs) returns at once, and replaces what was
+    // still pending once that thumbnail has been sent.
+    void requestReturnsWhileAThumbnailIsInHand()
+    {
+        const QByteArray pipe = local("slow.png");
+        QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+        worker->SlotAddPic({pipe, local("square.bmp")}, 0, 2, 2);
+        // The worker has the pipe open once a writer can open it; it then waits for bytes to read.
+        int writer = -1;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                writer = openWriter(pipe);
+                return writer >= 0;
+            },
+            PAGINOR_GUARD_MS));
+
+        // Should the request wait for the worker, the guard lets the worker end that thumbnail.
+        QSemaphore returned;
+        std::atomic<bool> waitedForTheWorker{false};
+        std::thread guard([&] {
+            if (returned.tryAcquire(1, PAGINOR_GUARD_MS)) {
+                return;
+            }
+            waitedForTheWorker = true;
+            ::close(writer);
+            while (!returned.tryAcquire(1, 10)) {
+                pulse(pipe);
+            }
+        });
+        worker->SlotAddPic({local("wide.jpg")}, 5, 6, 6);
+        returned.release();
+        guard.join();
+
+        if (!waitedForTheWorker) {
+            ::close(writer);
+        }
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                pulse(pipe);
+                return indexes().contains(5);
+            },
+            PAGINOR_GUARD_MS));
+        QVERIFY2(!waitedForTheWorker, "the request waited for the thumbnail in hand");
+        drain();
+        // The pipe gives no picture; the row pending beside it was replaced by the new request.
+        QCOMPARE(indexes(), (QList<int>{0, 5}));
+        QVERIFY(receiver->results.first().second.isNull());
+        QCOMPARE(receiver->results.last().second.size(), QSize(200, 50));
+        QCOMPARE(::unlink(pipe.constData()), 0);
     }
 
     // TIFF files, which the program writes itself, read without any image plugin.
