@@ -1,5 +1,7 @@
 #include "PDF/pdfutils.h"
 
+#include "PDF/pdfimageclaims.h"
+
 #include <QtGlobal>
 
 #include <poppler-qt5.h>
@@ -8,8 +10,29 @@
 #include <cmath>
 #include <utility>
 
+#include <time.h>
+
 namespace {
 constexpr double kPointsPerInch = 72.0;
+// The processor time one page may take to render. poppler asks whether to go on between the drawing
+// steps of a page, so a page of countless steps ends soon after; a single step of an image is bounded
+// beforehand by what its data can hold (PdfImageClaims).
+constexpr qint64 kRenderBudgetMs = 2000;
+
+qint64 threadProcessorMs()
+{
+    timespec spent{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent) != 0) {
+        return 0;
+    }
+    return qint64(spent.tv_sec) * 1000 + spent.tv_nsec / 1000000;
+}
+
+// The payload is the thread's processor time when the page began.
+bool overBudget(const QVariant& started)
+{
+    return threadProcessorMs() - started.toLongLong() > kRenderBudgetMs;
+}
 } // namespace
 
 PdfUtils::PdfUtils(QString path) : filePath(std::move(path))
@@ -77,7 +100,16 @@ QImage PdfUtils::render(Poppler::Page& page, int pageNumber, double xres, double
     document->setRenderBackend(Poppler::Document::SplashBackend);
     document->setRenderHint(Poppler::Document::Antialiasing, true);
     document->setRenderHint(Poppler::Document::TextAntialiasing, true);
-    QImage image = page.renderToImage(xres, yres);
+    if (imagesBearable == Bearable::Unknown) {
+        imagesBearable = PdfImageClaims::bearable(filePath) ? Bearable::Yes : Bearable::No;
+    }
+    if (imagesBearable == Bearable::No) {
+        qWarning("the pdf %d is not rendered: its images claim more than their data holds", pageNumber);
+        return QImage();
+    }
+    // Rendered on the calling thread, whose processor time is the budget's.
+    QImage image = page.renderToImage(xres, yres, -1, -1, -1, -1, Poppler::Page::Rotate0, nullptr, nullptr,
+                                      overBudget, QVariant(threadProcessorMs()));
     if (image.isNull()) {
         qWarning("the pdf %d image isNull ... ", pageNumber);
     }

@@ -11,7 +11,10 @@ class Page;
 } // namespace Poppler
 
 // One PDF file opened with poppler, its pages rendered to images. An unusable file (missing, damaged,
-// locked) gives an instance without a document. An instance serves one file on one thread.
+// locked) gives an instance without a document. A page costs little to render whatever it claims: a
+// file whose images claim more than their data holds renders no page, and a page that takes more than
+// a small share of processor time is given up (both give a null image). An instance serves one file on
+// one thread.
 class PdfUtils
 {
 public:
@@ -33,7 +36,16 @@ private:
     Poppler::Page* pageAt(int pageNumber);
     QImage render(Poppler::Page& page, int pageNumber, double xres, double yres);
 
+    enum class Bearable
+    {
+        Unknown,
+        Yes,
+        No
+    };
+
     std::unique_ptr<Poppler::Document> document;
     QString filePath;
     int numPages = 0;
+    // Whether the file's images can be drawn at little cost, found with the first page rendered.
+    Bearable imagesBearable = Bearable::Unknown;
 };

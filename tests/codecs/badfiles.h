@@ -344,15 +344,18 @@ inline QByteArray claimBmp24(qint32 width, qint32 height)
 // ---- PDF ----------------------------------------------------------------------------------------
 
 // A PDF of one page, made by hand: the page box, the content stream and the page's resources (a
-// dictionary's inside, naming objects from 5 on), then those objects' bodies in order.
+// dictionary's inside, naming objects from 5 on), then those objects' bodies in order, and what the
+// content stream's dictionary holds besides its length (a filter).
 inline QByteArray handMadePdf(const QByteArray& mediaBox, const QByteArray& content,
-                              const QByteArray& resources = {}, const QList<QByteArray>& more = {})
+                              const QByteArray& resources = {}, const QList<QByteArray>& more = {},
+                              const QByteArray& contentEntries = {})
 {
-    QList<QByteArray> objects{
-        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [" + mediaBox + "] /Contents 4 0 R /Resources << " +
-            resources + " >> >>",
-        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>",
+                              "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                              "<< /Type /Page /Parent 2 0 R /MediaBox [" + mediaBox +
+                                  "] /Contents 4 0 R /Resources << " + resources + " >> >>",
+                              "<< /Length " + QByteArray::number(content.size()) + contentEntries +
+                                  " >>\nstream\n" + content + "\nendstream"};
     objects += more;
     QByteArray pdf = "%PDF-1.4\n";
     QList<int> offsets;
@@ -368,6 +371,20 @@ inline QByteArray handMadePdf(const QByteArray& mediaBox, const QByteArray& cont
     pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
            QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
+}
+
+// A PDF whose page of 200 x 200 pt is one image /Im1 (object 5): a JPEG stated to be width x height
+// pixels (numbers, or references to objects from 6 on, which others gives), with more entries in
+// its dictionary.
+inline QByteArray jpegImagePdf(const QByteArray& width, const QByteArray& height, const QByteArray& jpeg,
+                               const QByteArray& entries = {}, const QList<QByteArray>& others = {})
+{
+    return handMadePdf("0 0 200 200", "q 200 0 0 200 0 0 cm /Im1 Do Q", "/XObject << /Im1 5 0 R >>",
+                       QList<QByteArray>{"<< /Type /XObject /Subtype /Image /Width " + width + " /Height " +
+                                         height + " /ColorSpace /DeviceRGB /BitsPerComponent 8 " + entries +
+                                         " /Filter /DCTDecode /Length " + QByteArray::number(jpeg.size()) +
+                                         " >>\nstream\n" + jpeg + "\nendstream"} +
+                           others);
 }
 
 // ---- JPEG ---------------------------------------------------------------------------------------

@@ -4,6 +4,9 @@
 #include "filelistfixture.h"
 #include "testwait.h"
 
+#include "../codecs/badfiles.h"
+#include "../codecs/workmeter.h"
+
 #include "helper/filesystemwatcher.h"
 #include "listview/listviewitemdata.h"
 #include "listview/picitemdelegate.h"
@@ -488,6 +491,40 @@ private slots:
         QVERIFY(near(thumbnailColour(shownIndex(2)), Qt::blue));
         // An OFD file gives no picture: its row shows the type icon at the thumbnail size.
         QTRY_VERIFY_WITH_TIMEOUT(qvariant_cast<QIcon>(shownIndex(3).data(Qt::DecorationRole))
+                                     .availableSizes()
+                                     .contains(QSize(200, 200)),
+                                 PAGINOR_GUARD_MS);
+    }
+
+    // The fuzz seed frame.pdf (1.4 KB whose page draws a JPEG claiming 65535 x 65535 pixels over
+    // 32 x 24) beside JPEGs. Once the thumbnail before it has come the worker takes the PDF: a new
+    // request then returns at once instead of waiting for the worker, and every row in sight gets
+    // its reply, the JPEGs their pictures and the PDF its type icon.
+    void aPdfThatClaimsAHugeImageHoldsUpNothing()
+    {
+        const QByteArray seed = BadFiles::withFrame(BadFiles::jpeg(32, 24, 3), 8, 65535, 65535);
+        QVERIFY(fixture->writeImage(QStringLiteral("a.jpg"), Qt::red));
+        QVERIFY(fixture->writeBytes(QStringLiteral("b.pdf"), BadFiles::jpegImagePdf("65535", "65535", seed)));
+        const QList<QColor> colours{Qt::green, Qt::blue, Qt::cyan, Qt::magenta, Qt::yellow};
+        for (int i = 0; i < colours.size(); ++i) {
+            QVERIFY(fixture->writeImage(QString(QChar('c' + i)) + QStringLiteral(".jpg"), colours.at(i)));
+        }
+        makePage(1);
+        refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(hasThumbnail(shownIndex(0)), PAGINOR_GUARD_MS);
+
+        // The request as the page sends it on a scroll or a new file, delivered here and now.
+        const WorkMeter::Cost request = WorkMeter::measure([&] {
+            page->slotPaintTablePic(0);
+            QCoreApplication::sendPostedEvents(page->m_PicThread, QEvent::MetaCall);
+        });
+        QVERIFY2(request.milliseconds <= 500, WorkMeter::describe(request).constData());
+
+        for (int i = 0; i < colours.size(); ++i) {
+            QTRY_VERIFY_WITH_TIMEOUT(hasThumbnail(shownIndex(2 + i)), PAGINOR_GUARD_MS);
+            QVERIFY(near(thumbnailColour(shownIndex(2 + i)), colours.at(i)));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(qvariant_cast<QIcon>(shownIndex(1).data(Qt::DecorationRole))
                                      .availableSizes()
                                      .contains(QSize(200, 200)),
                                  PAGINOR_GUARD_MS);

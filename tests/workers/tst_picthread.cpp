@@ -55,6 +55,12 @@ void pulse(const QByteArray& pipe)
     }
 }
 
+// Page contents compressed as a PDF writer compresses them: the zlib stream without Qt's length prefix.
+QByteArray deflated(const QByteArray& content)
+{
+    return qCompress(content).mid(4);
+}
+
 bool writePdf(const QString& path, const QColor& colour, const QPageSize& size = QPageSize(QPageSize::A4))
 {
     QPdfWriter writer(path);
@@ -113,6 +119,15 @@ private slots:
         QVERIFY(writePdf(path("SCAN.PDF"), QColor(200, 20, 20)));
         QVERIFY(writeBytes(path("document.ofd"), QByteArray("PK\x03\x04 an OFD package")));
         QVERIFY(writeBytes(path("broken.pdf"), QByteArray("%PDF-1.4 broken")));
+        const QByteArray photo = BadFiles::jpeg(32, 24, 3);
+        QVERIFY(writeBytes(path("photo.pdf"), BadFiles::jpegImagePdf("32", "24", photo)));
+        QVERIFY(
+            writeBytes(path("inline.pdf"),
+                       BadFiles::handMadePdf("0 0 200 200",
+                                             deflated("q 200 0 0 200 0 0 cm BI /W 32 /H 24 /CS /RGB /BPC 8 "
+                                                      "/F /DCT ID\n" +
+                                                      photo + "\nEI Q"),
+                                             {}, {}, " /Filter /FlateDecode")));
     }
 
     void init()
@@ -188,6 +203,9 @@ private slots:
         QTest::newRow("square") << "square.bmp" << QSize(200, 200);
         QTest::newRow("small picture grows to the box") << "small.png" << QSize(200, 50);
         QTest::newRow("first page of a PDF") << "page.pdf" << QSize(141, 200);
+        QTest::newRow("PDF page of a JPEG image") << "photo.pdf" << QSize(200, 200);
+        QTest::newRow("PDF page of an inline image in compressed contents")
+            << "inline.pdf" << QSize(200, 200);
     }
 
     void thumbnailSizes()
@@ -217,17 +235,6 @@ private slots:
             << "huge.pdf" << BadFiles::handMadePdf("0 0 14400 14400", blue) << QSize(200, 200);
         QTest::newRow("PDF of a 1 x 2000000000 pt page")
             << "strip.pdf" << BadFiles::handMadePdf("0 0 1 2000000000", blue) << QSize(1, 200);
-        // poppler's QPainter renderer crashed on it every time (8.6 GB of pixels); its own one reads
-        // the image a row at a time, which takes seconds, not memory.
-        const QByteArray frame = BadFiles::withFrame(BadFiles::jpeg(24, 16, 3), 8, 65535, 33000);
-        QTest::newRow("PDF of an image of a 65535 x 33000 frame")
-            << "frame.pdf"
-            << BadFiles::handMadePdf(
-                   "0 0 200 200", "q 200 0 0 200 0 0 cm /Im1 Do Q", "/XObject << /Im1 5 0 R >>",
-                   {"<< /Type /XObject /Subtype /Image /Width 65535 /Height 33000 /ColorSpace "
-                    "/DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length " +
-                    QByteArray::number(frame.size()) + " >>\nstream\n" + frame + "\nendstream"})
-            << QSize(200, 200);
         // Decoded by Qt's readers: 7 s and 1.9 GB; 1 GB and a thumbnail of a file the image library refuses.
         QTest::newRow("PNG with a 2 GB chunk")
             << "chunk.png" << BadFiles::pngWithHugeChunk("tRNS") << QSize();
@@ -260,6 +267,52 @@ private slots:
         QCOMPARE(receiver->results.size(), 1);
         QCOMPARE(receiver->results.first().second.size(), size.isValid() ? size : QSize(0, 0));
         QVERIFY2(WorkMeter::within(cost, guard, 150), WorkMeter::describe(cost).constData());
+    }
+
+    // PDF pages whose images claim far more pixels than their data holds, the first the fuzz seed
+    // frame.pdf: poppler makes up every claimed row in one drawing step (17 s and more for the seed).
+    // Each gives the type placeholder, for little more than the reading of the file.
+    void pdfImagesClaimingMoreThanTheirDataGiveThePlaceholder_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray rgb = BadFiles::jpeg(32, 24, 3);
+        const QByteArray grey = BadFiles::jpeg(32, 24, 1);
+        const QByteArray seed = BadFiles::withFrame(rgb, 8, 65535, 65535);
+        const QByteArray wide = BadFiles::withFrame(rgb, 8, 65535, 33000);
+        // Fewer pixels than any page may have, yet thousands of times what the data holds.
+        const QByteArray within = BadFiles::withFrame(rgb, 8, 12000, 12000);
+        QTest::newRow("65535 x 65535 over 32 x 24 (frame.pdf)")
+            << BadFiles::jpegImagePdf("65535", "65535", seed);
+        QTest::newRow("65535 x 33000 over 24 x 16") << BadFiles::jpegImagePdf("65535", "33000", wide);
+        QTest::newRow("12000 x 12000 over 32 x 24") << BadFiles::jpegImagePdf("12000", "12000", within);
+        QTest::newRow("its size in objects of their own")
+            << BadFiles::jpegImagePdf("6 0 R", "7 0 R", within, {}, {"12000", "12000"});
+        QTest::newRow("its soft mask")
+            << BadFiles::jpegImagePdf("32", "24", rgb, "/SMask 6 0 R",
+                                      {"<< /Type /XObject /Subtype /Image /Width 12000 /Height 12000 "
+                                       "/ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode "
+                                       "/Length " +
+                                       QByteArray::number(grey.size()) + " >>\nstream\n" +
+                                       BadFiles::withFrame(grey, 8, 12000, 12000) + "\nendstream"});
+        const QByteArray inlineImage =
+            "q 200 0 0 200 0 0 cm BI /W 12000 /H 12000 /CS /RGB /BPC 8 /F /DCT ID\n" + within + "\nEI Q";
+        QTest::newRow("inline in the page contents") << BadFiles::handMadePdf("0 0 200 200", inlineImage);
+        QTest::newRow("inline in compressed page contents")
+            << BadFiles::handMadePdf("0 0 200 200", deflated(inlineImage), {}, {}, " /Filter /FlateDecode");
+    }
+
+    void pdfImagesClaimingMoreThanTheirDataGiveThePlaceholder()
+    {
+        QFETCH(QByteArray, content);
+        QVERIFY(writeBytes(path("claim.pdf"), content));
+        const WorkMeter::Cost cost = WorkMeter::measure([&] {
+            worker->SlotAddPic({local("claim.pdf")}, 0, 1, 1);
+            QTRY_COMPARE_WITH_TIMEOUT(receiver->results.size(), 1, paginortest::guardMs(180000));
+        });
+        qInfo("%s", WorkMeter::describe(cost).constData());
+        QCOMPARE(receiver->results.first().first, 0);
+        QVERIFY(receiver->results.first().second.isNull());
+        QVERIFY2(WorkMeter::within(cost, 1000, 100), WorkMeter::describe(cost).constData());
     }
 
     // A file that keeps the worker on one thumbnail, a pipe nobody writes to yet: a request sent
