@@ -6,6 +6,7 @@
 
 #include <quazip.h>
 #include <quazipfile.h>
+#include <quazipfileinfo.h>
 #include <quazipnewinfo.h>
 
 #include <QDir>
@@ -228,6 +229,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void packageStructure();
+    void partsUnpackAsReadableFiles();
     void pageBox_data();
     void pageBox();
     void refusesToWrite_data();
@@ -313,6 +315,43 @@ void TestOfd::packageStructure()
     QCOMPARE(firstElement(document, "MaxUnitID").text().toInt(), *std::max_element(ids.begin(), ids.end()));
     QCOMPARE(firstElement(readEntry(file, "Doc_0/DocumentRes.xml"), "MultiMedia").attribute("Type"),
              QStringLiteral("Image"));
+}
+
+void TestOfd::partsUnpackAsReadableFiles()
+{
+    // What unzip and zipinfo read: the system that made an entry (Unix: 3), and in the top half of
+    // the external attributes the Unix mode, a regular file of mode 0644.
+    constexpr quint16 kUnix = 3;
+    constexpr quint32 kRegularReadable = 0100644;
+    const QString file = path(QStringLiteral("doc.ofd"));
+    QVERIFY(ofd::Writer().createFromImages(file, {photo(100, 80, 2), lineArt(100, 80)}, 20.0f, 20.0f));
+    QuaZip zip(file);
+    QVERIFY(zip.open(QuaZip::mdUnzip));
+    const QList<QuaZipFileInfo64> infos = zip.getFileInfoList64();
+    QCOMPARE(infos.size(), 7);
+    Entries content;
+    for (const QuaZipFileInfo64& info : infos) {
+        QCOMPARE(info.versionCreated >> 8, kUnix);
+        QVERIFY2((info.externalAttr >> 16) == kRegularReadable,
+                 qPrintable(QStringLiteral("%1: mode %2").arg(info.name).arg(info.externalAttr >> 16, 0, 8)));
+        content.append({info.name, readEntry(file, info.name)});
+    }
+    zip.close();
+
+    // The same parts stored without a mode, as the program wrote them before, still read.
+    const QString modeless = path(QStringLiteral("modeless.ofd"));
+    QVERIFY(writeZip(modeless, content));
+    QuaZip old(modeless);
+    QVERIFY(old.open(QuaZip::mdUnzip));
+    for (const QuaZipFileInfo64& info : old.getFileInfoList64()) {
+        QCOMPARE(info.externalAttr, quint32(0));
+    }
+    QVector<QImage> fromNew;
+    QVector<QImage> fromOld;
+    QVERIFY(ofd::Reader().readFile(file, fromNew));
+    QVERIFY(ofd::Reader().readFile(modeless, fromOld));
+    QCOMPARE(fromOld.size(), 2);
+    QCOMPARE(fromOld, fromNew);
 }
 
 void TestOfd::pageBox_data()

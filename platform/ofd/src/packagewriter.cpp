@@ -6,6 +6,7 @@
 #include <quazipnewinfo.h>
 
 #include <QDate>
+#include <QFile>
 #include <QPointF>
 #include <QRectF>
 #include <QUuid>
@@ -19,6 +20,14 @@ QString inDocFolder(const QString& name)
 {
     return names::kDocFolder + QLatin1Char('/') + name;
 }
+
+// The "version made by" system whose attribute layout the entries use: Unix keeps its file mode in the
+// top half of the external attributes, which is where unzip tools look for it.
+constexpr uint kUnixOsCode = 3;
+// Every part is a plain file its owner may change and anyone may read (0644), as zip tools store the
+// files of a folder; without a mode an unpacked part could not be opened by anyone.
+constexpr QFile::Permissions kPartPermissions =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
 
 } // namespace
 
@@ -45,6 +54,7 @@ bool PackageWriter::open()
     }
     zip = std::make_unique<QuaZip>(&file);
     zip->setAutoClose(false);
+    zip->setOsCode(kUnixOsCode);
     if (!zip->open(QuaZip::mdCreate)) {
         qWarning("cannot start the OFD package %s (%d)", qUtf8Printable(path), zip->getZipError());
         return fail();
@@ -58,8 +68,10 @@ bool PackageWriter::open()
 bool PackageWriter::addEntry(const QString& name, const QByteArray& data, bool compress)
 {
     QuaZipFile entry(zip.get());
+    QuaZipNewInfo info(name);
+    info.setPermissions(kPartPermissions);
     // Image data is compressed already; deflating it again only costs time.
-    if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, compress ? Z_DEFLATED : 0,
+    if (!entry.open(QIODevice::WriteOnly, info, nullptr, 0, compress ? Z_DEFLATED : 0,
                     compress ? Z_DEFAULT_COMPRESSION : 0)) {
         qWarning("cannot add %s to the OFD package (%d)", qUtf8Printable(name), entry.getZipError());
         return fail();
