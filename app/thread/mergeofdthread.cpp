@@ -189,6 +189,13 @@ void MergeOFDThread::startMerge()
         fail();
         return;
     }
+    // The last chance to stop, as the user may cancel while the last page goes in or the package is
+    // completed: once published, the document stays.
+    if (stopRequested()) {
+        qCDebug(lcMergeOfd) << "the merge was stopped before its document was published";
+        fail();
+        return;
+    }
     if (!output.publish()) {
         fail();
         return;

@@ -15,7 +15,7 @@ class PictureReader;
 // pages, in selection order. PDF inputs refuse the merge. Pages go into the
 // document as they are read, so a long merge holds one input at a time; a JPEG
 // file goes in as its own bytes. A merge that fails, or whose thread is asked
-// to stop, writes nothing.
+// to stop before the document is published, writes nothing.
 class MergeOFDThread : public QObject
 {
     Q_OBJECT

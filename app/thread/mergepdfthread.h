@@ -20,8 +20,9 @@ struct MImage;
 // damaged or too small input refuses the whole merge. The user's files are
 // never changed: a JPEG the PDF writer refuses becomes a page through a
 // re-encoded copy in a private temporary folder. A merge whose thread is asked
-// to stop gives up before its next page and writes nothing; like a refusal
-// that names no file, it ends with empty lists in signalHaveErrorPic.
+// to stop gives up before its next page, or before it publishes the document,
+// and writes nothing; like a refusal that names no file, it ends with empty
+// lists in signalHaveErrorPic.
 class MergePDFThread : public QObject
 {
     Q_OBJECT

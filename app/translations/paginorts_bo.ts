@@ -508,6 +508,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>The combined document was already written when combining was cancelled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Only the first %1 of %2 selected files will be combined.</source>
         <translation type="unfinished"></translation>
     </message>

@@ -508,6 +508,10 @@
         <translation>已取消合并，未写入任何文档</translation>
     </message>
     <message>
+        <source>The combined document was already written when combining was cancelled</source>
+        <translation>取消时合并的文档已经写入</translation>
+    </message>
+    <message>
         <source>Only the first %1 of %2 selected files will be combined.</source>
         <translation>所选的 %2 个文件中只有前 %1 个会被合并。</translation>
     </message>

@@ -508,6 +508,10 @@
         <translation>已取消合併，未寫入任何文件</translation>
     </message>
     <message>
+        <source>The combined document was already written when combining was cancelled</source>
+        <translation>取消時合併的文件已經寫入</translation>
+    </message>
+    <message>
         <source>Only the first %1 of %2 selected files will be combined.</source>
         <translation>所選的 %2 個檔案中只有前 %1 個會被合併。</translation>
     </message>

@@ -49,6 +49,16 @@ QList<ProgressBarWindow_ZVR*> progressWindows()
     return found;
 }
 
+QAbstractButton* cancelButton(QWidget* progressWindow)
+{
+    for (QAbstractButton* button : progressWindow->findChildren<QAbstractButton*>()) {
+        if (button->text() == QStringLiteral("Cancel")) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
 QStringList buttonTexts(const LDialog* dialog)
 {
     QStringList texts;
@@ -110,7 +120,10 @@ private slots:
     void stoppedJobsEndOnce();
     void selectionOverTheLimitIsAskedAbout_data();
     void selectionOverTheLimitIsAskedAbout();
+    void cancelStopsTheMergeWritingNothing_data();
     void cancelStopsTheMergeWritingNothing();
+    void cancelAfterPublishingKeepsTheDocument_data();
+    void cancelAfterPublishingKeepsTheDocument();
 
 private:
     QString path(const QString& name) const { return dir->filePath(name); }
@@ -477,26 +490,32 @@ void TestMergeCoordinator::selectionOverTheLimitIsAskedAbout()
     QCOMPARE(ofd ? ofdPageCount(path("page0.ofd")) : pdfPageColours(path("page0.pdf")).size(), pages);
 }
 
+void TestMergeCoordinator::cancelStopsTheMergeWritingNothing_data()
+{
+    QTest::addColumn<int>("held"); // where the input that holds the merge until Cancel is among the four
+    QTest::newRow("in the second input") << 1;
+    QTest::newRow("in the last input") << 3;
+}
+
 void TestMergeCoordinator::cancelStopsTheMergeWritingNothing()
 {
-    // The merge waits in its second input until the test has pressed Cancel.
+    QFETCH(int, held);
+    // The merge waits in the held input until the test has pressed Cancel.
     const QStringList files = jpegs(3);
     const QString pipe = makePipe(QStringLiteral("held.jpg"));
     QVERIFY(!files.isEmpty() && !pipe.isEmpty());
     const QStringList before = allEntries(dir->path());
     QSignalSpy refreshed(coordinator, &MergeCoordinator::signalRefreshFileList);
     QSignalSpy notices(coordinator, &MergeCoordinator::signalShowToolTip);
-    coordinator->slotMergeOFD(localPaths(QStringList{files.first(), pipe} << files.mid(1)));
+    QStringList inputs = files;
+    inputs.insert(held, pipe);
+    coordinator->slotMergeOFD(localPaths(inputs));
     QPointer<ProgressBarWindow_ZVR> progress = progressWindows().value(0);
     QVERIFY(progress);
-    QAbstractButton* cancel = nullptr;
-    for (QAbstractButton* button : progress->findChildren<QAbstractButton*>()) {
-        if (button->text() == QStringLiteral("Cancel")) {
-            cancel = button;
-        }
-    }
+    QAbstractButton* cancel = cancelButton(progress);
     QVERIFY(cancel);
-    // Opening the pipe's other end returns once the worker has it open: it is past its first page.
+    // Opening the pipe's other end returns once the worker has it open: it is past the check before
+    // that input, and in the last input past every check between two inputs.
     QFile writer(pipe);
     QVERIFY(writer.open(QIODevice::WriteOnly));
     cancel->click();
@@ -518,6 +537,49 @@ void TestMergeCoordinator::cancelStopsTheMergeWritingNothing()
     QTRY_COMPARE_WITH_TIMEOUT(refreshed.count(), 2, PAGINOR_GUARD_MS);
     QCOMPARE(ofdPageCount(path("page0.ofd")), 3);
     QCOMPARE(notices.count(), 1);
+}
+
+void TestMergeCoordinator::cancelAfterPublishingKeepsTheDocument_data()
+{
+    QTest::addColumn<bool>("ofd");
+    QTest::newRow("PDF") << false;
+    QTest::newRow("OFD") << true;
+}
+
+void TestMergeCoordinator::cancelAfterPublishingKeepsTheDocument()
+{
+    QFETCH(bool, ofd);
+    const QStringList files = jpegs(3);
+    QVERIFY(!files.isEmpty());
+    QSignalSpy refreshed(coordinator, &MergeCoordinator::signalRefreshFileList);
+    QSignalSpy notices(coordinator, &MergeCoordinator::signalShowToolTip);
+    if (ofd) {
+        coordinator->slotMergeOFD(localPaths(files));
+    } else {
+        coordinator->slotMergePDF(localPaths(files));
+    }
+    QPointer<ProgressBarWindow_ZVR> progress = progressWindows().value(0);
+    QVERIFY(progress);
+    QAbstractButton* cancel = cancelButton(progress);
+    QVERIFY(cancel);
+    // Without handling events, wait until the worker has published its document: its end is on the way
+    // when the user cancels.
+    const QString document = path(ofd ? QStringLiteral("page0.ofd") : QStringLiteral("page0.pdf"));
+    const QDeadlineTimer guard(PAGINOR_GUARD_MS);
+    while (!QFileInfo::exists(document) && !guard.hasExpired()) {
+        QThread::msleep(10);
+    }
+    QVERIFY(QFileInfo::exists(document));
+    cancel->click();
+    QTRY_COMPARE_WITH_TIMEOUT(refreshed.count(), 1, PAGINOR_GUARD_MS);
+    QVERIFY(!coordinator->isPDFMergeRunning() && !coordinator->isOFDMergeRunning());
+    QVERIFY(progress.isNull());
+    QVERIFY(!coordinator->errorDialog());
+    QCOMPARE(ofd ? ofdPageCount(document) : pdfPageColours(document).size(), 3);
+    QCOMPARE(notices.count(), 1);
+    QCOMPARE(notices.first().at(0).toInt(), 0);
+    QCOMPARE(notices.first().at(1).toString(),
+             QStringLiteral("The combined document was already written when combining was cancelled"));
 }
 
 int main(int argc, char** argv)

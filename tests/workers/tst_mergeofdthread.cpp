@@ -321,6 +321,57 @@ private slots:
         QCOMPARE(allEntries(dir->path()), before);
     }
 
+    void stopAfterAPageWritesNothing_data()
+    {
+        QTest::addColumn<int>("stopAfter"); // the index of the input after which the thread is asked to stop
+        QTest::newRow("after the first input") << 0;
+        QTest::newRow("after the last input") << 2;
+    }
+
+    void stopAfterAPageWritesNothing()
+    {
+        QFETCH(int, stopAfter);
+        QVERIFY(write(path("a.jpg"), solid(20, 20, Qt::red)));
+        QVERIFY(write(path("b.png"), solid(20, 20, Qt::green)));
+        QVERIFY(writeOfd(path("c.ofd"), {Qt::blue}));
+        const QStringList before = allEntries(dir->path());
+        auto* worker = new MergeOFDThread(nullptr);
+        QThread thread;
+        worker->setFileList(localPaths({path("a.jpg"), path("b.png"), path("c.ofd")}));
+        worker->moveToThread(&thread);
+        connect(&thread, &QThread::started, worker, &MergeOFDThread::startMerge);
+        connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+        QList<int> progress;
+        int refusals = 0;
+        bool over = false;
+        // On the worker's thread, as the user's Cancel reaches it once that input's pages are in.
+        connect(
+            worker, &MergeOFDThread::signalSingleFileMergeOver, worker,
+            [&](QString, int index) {
+                if (index == stopAfter) {
+                    QThread::currentThread()->requestInterruption();
+                }
+            },
+            Qt::DirectConnection);
+        connect(worker, &MergeOFDThread::signalSingleFileMergeOver, this,
+                [&](const QString&, int index) { progress << index; });
+        connect(worker, &MergeOFDThread::signalHaveErrorPic, this,
+                [&](QStringList damaged, QStringList small) {
+                    QVERIFY(damaged.isEmpty() && small.isEmpty());
+                    ++refusals;
+                });
+        connect(worker, &MergeOFDThread::signalOFDOver, this, [&] { over = true; });
+        thread.start();
+        QTRY_VERIFY_WITH_TIMEOUT(refusals == 1 || over, PAGINOR_GUARD_MS);
+        thread.quit();
+        thread.wait();
+        QVERIFY(!over);
+        QCOMPARE(refusals, 1);
+        QCOMPARE(progress.size(), stopAfter + 1);
+        // Neither the document nor its temporary file: the folder is as it was.
+        QCOMPARE(allEntries(dir->path()), before);
+    }
+
     void outputNames()
     {
         QVERIFY(write(path("page.2.png"), solid(20, 20, Qt::red)));

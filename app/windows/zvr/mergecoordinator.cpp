@@ -65,7 +65,7 @@ LDialog* MergeCoordinator::limitDialog() const
 
 void MergeCoordinator::stopAll()
 {
-    // The OFD worker gives up between two inputs when asked; the PDF worker runs to its end.
+    // Each worker gives up between two inputs, or before it publishes its document, when asked.
     for (QThread* thread : {_mergeThread, _mergeOFDThread}) {
         if (thread) {
             thread->requestInterruption();
@@ -120,7 +120,8 @@ void MergeCoordinator::cancelMerge(ProgressBarWindow_ZVR::MergeKind kind)
     }
     qCDebug(lcMerge) << "the user cancelled the merge" << kind;
     (kind == ProgressBarWindow_ZVR::OfdMerge ? ofdCancelled : pdfCancelled) = true;
-    // The worker looks between two pages and gives up, writing nothing.
+    // The worker looks between two pages and before publishing the document, and gives up, writing
+    // nothing; a document published already stays, and its end tells the user so.
     thread->requestInterruption();
 }
 
@@ -132,6 +133,18 @@ bool MergeCoordinator::endCancelled(bool& cancelled)
     cancelled = false;
     emit signalShowToolTip(kInformationNotice, tr("Combining was cancelled; no document was written"), true);
     return true;
+}
+
+void MergeCoordinator::endPublished(bool& cancelled)
+{
+    if (!cancelled) {
+        return;
+    }
+    cancelled = false;
+    qCDebug(lcMerge) << "the merge was cancelled after its document was published";
+    emit signalShowToolTip(kInformationNotice,
+                           tr("The combined document was already written when combining was cancelled"),
+                           true);
 }
 
 void MergeCoordinator::askOverLimit(ProgressBarWindow_ZVR::MergeKind kind, const QList<QByteArray>& paths)
@@ -267,22 +280,16 @@ void MergeCoordinator::slotSingleOFDFileMergeOver(QString filePath, int fileInde
     ofdProgressBarWindow->setCurrentValue(fileIndex + 1);
 }
 
-void MergeCoordinator::slotMergeOver()
+void MergeCoordinator::endPDFJob()
 {
-    if (!isCurrent(mergeThread)) {
-        return;
-    }
     stopThread(_mergeThread);
     mergeThread = nullptr;
     closeProgressWindow(progressBarWindow);
     emit signalRefreshFileList();
 }
 
-void MergeCoordinator::slotMergeOFDOver()
+void MergeCoordinator::endOFDJob()
 {
-    if (!isCurrent(mergeOFDThread)) {
-        return;
-    }
     stopThread(_mergeOFDThread);
     mergeOFDThread = nullptr;
     ofdFileList.clear();
@@ -290,12 +297,30 @@ void MergeCoordinator::slotMergeOFDOver()
     emit signalRefreshFileList();
 }
 
+void MergeCoordinator::slotMergeOver()
+{
+    if (!isCurrent(mergeThread)) {
+        return;
+    }
+    endPDFJob();
+    endPublished(pdfCancelled);
+}
+
+void MergeCoordinator::slotMergeOFDOver()
+{
+    if (!isCurrent(mergeOFDThread)) {
+        return;
+    }
+    endOFDJob();
+    endPublished(ofdCancelled);
+}
+
 void MergeCoordinator::slotMergePDFHaveErrorPic(QStringList damaged, QStringList tooSmall)
 {
     if (!isCurrent(mergeThread)) {
         return;
     }
-    slotMergeOver();
+    endPDFJob();
     if (endCancelled(pdfCancelled)) {
         return;
     }
@@ -310,7 +335,7 @@ void MergeCoordinator::slotMergeOFDHaveErrorPic(QStringList damaged, QStringList
     // Without a file to name, the one refusal the inputs show is a PDF among them.
     const QString reason = hasPdfInput(ofdFileList) ? tr("PDF files cannot be combined into an OFD document")
                                                     : tr("The combined document could not be written");
-    slotMergeOFDOver();
+    endOFDJob();
     if (endCancelled(ofdCancelled)) {
         return;
     }

@@ -24,7 +24,9 @@ class QWidget;
 // over the window, deleted when it closes. A merge takes at most
 // kMaxMergeFiles files: for a larger selection the user is asked first
 // whether to combine the first of them. Cancel in the progress window stops
-// the merge before its next page; nothing is written, and a notice says so.
+// the merge before its next page or before its document is published; nothing
+// is written, and a notice says so. A Cancel that comes once the document is
+// published keeps it, and a notice says it was already written.
 class MergeCoordinator : public QObject
 {
     Q_OBJECT
@@ -35,8 +37,8 @@ public:
     explicit MergeCoordinator(QWidget* window);
     ~MergeCoordinator() override;
 
-    // Stops every running merge and waits for its thread; used when the window closes. An OFD merge
-    // gives up before its next input and writes nothing; a PDF merge runs to its end. What the
+    // Stops every running merge and waits for its thread; used when the window closes. A merge gives
+    // up before its next input or before publishing its document, and writes nothing. What the
     // stopped jobs still send is dropped.
     void stopAll();
 
@@ -80,6 +82,11 @@ private:
     void cancelMerge(ProgressBarWindow_ZVR::MergeKind kind);
     // After a merge ended without a document: true (and the notice shown) when the user had cancelled it.
     bool endCancelled(bool& cancelled);
+    // After a merge published its document: tells the user who had cancelled it too late.
+    void endPublished(bool& cancelled);
+    // Ends the job of that kind: its thread, its progress window, and the file list shows what is new.
+    void endPDFJob();
+    void endOFDJob();
     ProgressBarWindow_ZVR* openProgressWindow(ProgressBarWindow_ZVR::MergeKind kind, int fileCount);
     void closeProgressWindow(QPointer<ProgressBarWindow_ZVR>& window);
     void stopThread(QThread*& thread);
