@@ -1,5 +1,6 @@
 #include "mergeofdthread.h"
 
+#include "helper/heaprelease.h"
 #include "helper/localfile.h"
 #include "helper/localpath.h"
 #include "helper/ofddocumentreader.h"
@@ -81,14 +82,12 @@ QImage MergeOFDThread::compactPage(const QImage& image)
 
 void MergeOFDThread::fail(PageResult result, const QByteArray& path)
 {
-    QStringList damaged;
-    QStringList small;
+    end = End();
     if (result == PageResult::Unreadable) {
-        damaged << LocalPath::text(path);
+        end.damaged << LocalPath::text(path);
     } else if (result == PageResult::TooSmall) {
-        small << LocalPath::text(path);
+        end.tooSmall << LocalPath::text(path);
     }
-    emit signalHaveErrorPic(damaged, small);
 }
 
 MergeOFDThread::PageResult MergeOFDThread::addDocument(OfdDocumentWriter& writer, const QByteArray& path)
@@ -144,8 +143,23 @@ MergeOFDThread::PageResult MergeOFDThread::addImage(OfdDocumentWriter& writer, P
 
 void MergeOFDThread::startMerge()
 {
-    if (fileList.isEmpty()) {
+    end = End();
+    merge();
+    // Everything the merge held is freed by now, most of it in blocks the allocator would keep. The end
+    // is told once they are handed back, so the window, which waits for the thread when it ends the
+    // job, does not wait for that too.
+    HeapRelease::returnFreedMemory();
+    if (end.written) {
         emit signalOFDOver();
+    } else {
+        emit signalHaveErrorPic(end.damaged, end.tooSmall);
+    }
+}
+
+void MergeOFDThread::merge()
+{
+    if (fileList.isEmpty()) {
+        end.written = true;
         return;
     }
     for (const QByteArray& path : qAsConst(fileList)) {
@@ -201,5 +215,5 @@ void MergeOFDThread::startMerge()
         return;
     }
     qCDebug(lcMergeOfd) << "merged document written:" << LocalPath::text(output.publishedPath());
-    emit signalOFDOver();
+    end.written = true;
 }

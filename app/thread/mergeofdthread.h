@@ -52,9 +52,20 @@ private:
         NotWritten
     };
 
+    // How the merge ended: its document written, or the input that broke it.
+    struct End
+    {
+        bool written = false;
+        QStringList damaged;
+        QStringList tooSmall;
+    };
+
+    // The merge itself; startMerge then hands the memory it freed back to the system and tells its end.
+    void merge();
     PageResult addDocument(OfdDocumentWriter& writer, const QByteArray& path);
     PageResult addImage(OfdDocumentWriter& writer, PictureReader& reader, const QByteArray& path);
     void fail(PageResult result = PageResult::NotWritten, const QByteArray& path = QByteArray());
 
     QList<QByteArray> fileList;
+    End end;
 };

@@ -2,6 +2,7 @@
 
 #include "Jpeg/cjpeg_fendo.h"
 #include "cpng/cpng.h"
+#include "helper/heaprelease.h"
 #include "helper/localfile.h"
 #include "helper/localpath.h"
 #include "hpdfoperation/hpdfoperation.h"
@@ -163,8 +164,29 @@ void MergePDFThread::releaseImage(MImage* image)
 
 void MergePDFThread::startMerge()
 {
-    if (fileList.isEmpty()) {
+    end = End();
+    merge();
+    // Everything the merge held is freed by now, most of it in blocks the allocator would keep. The end
+    // is told once they are handed back, so the window, which waits for the thread when it ends the
+    // job, does not wait for that too.
+    HeapRelease::returnFreedMemory();
+    if (end.written) {
         emit signalOver();
+    } else {
+        emit signalHaveErrorPic(end.damaged, end.tooSmall);
+    }
+}
+
+void MergePDFThread::refuse(const QStringList& damaged, const QStringList& tooSmall)
+{
+    end.damaged = damaged;
+    end.tooSmall = tooSmall;
+}
+
+void MergePDFThread::merge()
+{
+    if (fileList.isEmpty()) {
+        end.written = true;
         return;
     }
     MergeOutput output(fileList.first(), QStringLiteral("pdf"));
@@ -176,15 +198,15 @@ void MergePDFThread::startMerge()
     checkPicFileSize(damaged, tooSmall);
     if (stopRequested()) {
         qDebug() << "the merge was stopped before its first page";
-        emit signalHaveErrorPic(QStringList(), QStringList());
+        refuse();
         return;
     }
     if (!damaged.isEmpty() || !tooSmall.isEmpty()) {
-        emit signalHaveErrorPic(damaged, tooSmall);
+        refuse(damaged, tooSmall);
         return;
     }
     if (!output.reserveTemporary()) {
-        emit signalHaveErrorPic(QStringList(), QStringList());
+        refuse();
         return;
     }
     if (!mergePages(output)) {
@@ -192,15 +214,15 @@ void MergePDFThread::startMerge()
     }
     // The last chance to stop: once published, the document stays.
     if (stopRequested()) {
-        emit signalHaveErrorPic(QStringList(), QStringList());
+        refuse();
         return;
     }
     if (!output.publish()) {
-        emit signalHaveErrorPic(QStringList(), QStringList());
+        refuse();
         return;
     }
     qDebug() << "merged document written:" << LocalPath::text(output.publishedPath());
-    emit signalOver();
+    end.written = true;
 }
 
 QStringList MergePDFThread::checkPicFileValid()
@@ -396,7 +418,7 @@ bool MergePDFThread::mergePages(MergeOutput& output)
         qDebug() << "the merge was stopped; the pages so far are dropped";
         writer.deletePDF();
         copyFolder.reset();
-        emit signalHaveErrorPic(QStringList(), QStringList());
+        refuse();
         return true;
     };
     for (int i = 0; i < fileList.size(); ++i) {
@@ -414,7 +436,7 @@ bool MergePDFThread::mergePages(MergeOutput& output)
         if (result != 0) {
             writer.deletePDF();
             copyFolder.reset();
-            emit signalHaveErrorPic(QStringList{page.path}, QStringList());
+            refuse(QStringList{page.path});
             return false;
         }
         ++added;
@@ -423,7 +445,7 @@ bool MergePDFThread::mergePages(MergeOutput& output)
     copyFolder.reset();
     if (added == 0) {
         // Every input vanished or stopped decoding since the checks: there is no document to write.
-        emit signalHaveErrorPic(skipped, QStringList());
+        refuse(skipped);
         return false;
     }
     if (stopped()) {
@@ -432,7 +454,7 @@ bool MergePDFThread::mergePages(MergeOutput& output)
     // The pages written so far are saved also when later inputs dropped out. A failed write
     // blames no input: every page went in whole.
     if (writer.savePDF(target.constData()) != 0) {
-        emit signalHaveErrorPic(QStringList(), QStringList());
+        refuse();
         return false;
     }
     return true;

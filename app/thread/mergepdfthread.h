@@ -47,14 +47,27 @@ signals:
 private:
     struct Page;
 
+    // How the merge ended: its document written, or the inputs that refused it.
+    struct End
+    {
+        bool written = false;
+        QStringList damaged;
+        QStringList tooSmall;
+    };
+
+    // The merge itself; startMerge then hands the memory it freed back to the system and tells its end.
+    void merge();
+    // Ends the merge without a document, naming the inputs to blame.
+    void refuse(const QStringList& damaged = QStringList(), const QStringList& tooSmall = QStringList());
+
     // The damaged inputs, the last input first.
     QStringList checkPicFileValid();
     // Adds the inputs smaller than 10 x 10 pixels to tooSmall and the ones
     // that do not load to damaged, the last input first.
     void checkPicFileSize(QStringList& damaged, QStringList& tooSmall);
     bool reencodeJpeg(const QByteArray& path, const QByteArray& copyPath);
-    // Writes the pages into output's temporary file; false (after telling the
-    // main window which file broke it) when a page failed.
+    // Writes the pages into output's temporary file; false (the end refused,
+    // naming the file that broke it) when a page failed.
     bool mergePages(MergeOutput& output);
     bool preparePage(int index, Page& page);
     int addPage(hpdfoperation& writer, const Page& page, const QByteArray& target);
@@ -67,4 +80,5 @@ private:
     ImvaraHelper imageHelper;
     bool imageHelperLoaded = false;
     std::unique_ptr<QTemporaryDir> copyFolder;
+    End end;
 };
