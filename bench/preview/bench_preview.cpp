@@ -127,7 +127,22 @@ int main(int argc, char** argv)
     qputenv("MORVIK_VIRTUAL_FAIL", "noframes");
     Cam_GetDevCount(&count);
     page.slotSetDeviceInfo(camera);
+    // The page draws a frame where its size and the preview band put it; until
+    // the first frame has come there is no such place. One frame on the page's
+    // own road, so that the reference draws the same pixels as the page.
+    const int framesShown = page.presentedFrameCount();
+    ScanForm_ZVR::ReceiveImage(frame.data(), int(frame.size()), kFrameWidth, kFrameHeight, 0);
+    QElapsedTimer firstFrame;
+    firstFrame.start();
+    while (page.presentedFrameCount() == framesShown && firstFrame.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
     const QRect target = page.previewTargetRect();
+    if (target.isEmpty()) {
+        std::fprintf(stderr, "the page showed no frame to draw (target %dx%d)\n", target.width(),
+                     target.height());
+        return 1;
+    }
     QImage canvas(page.size(), QImage::Format_ARGB32_Premultiplied);
     const std::vector<bench::Figures> preview = bench::interleave(
         kPreviewRuns,
