@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # libBravikSDK against scanimage, both as whole processes, interleaved: a
 # feeder scan of 10 A4 pages at 300 dpi in colour from SANE's test backend.
-# Both write every page as a PNM file into the same memory-backed folder, so
-# that neither waits on a disk; the driver also runs once without writing,
-# which leaves the library's own work. Prints minimum and median, the time
-# ratios (target: within 5 %), and the driver's time a page and peak memory
-# for 1, 10, 40 and 160 pages (batches of 10 in one process): memory must not
+# Both write every page as a PNM file of the same size into the same
+# memory-backed folder, so that neither waits on a disk: their ratio (target:
+# within 5 %) is the one comparison. The driver also runs without writing;
+# scanimage has no such run, so that figure is the library's own work and
+# what writing the pages costs it, set against nothing. Prints minimum and
+# median, and the driver's time a page and peak memory for 1, 10, 40 and 160
+# pages (batches of 10 in one process, pages not written): memory must not
 # grow with the page count (one page buffer at a time).
 set -euo pipefail
 build=${1:-build}
@@ -59,15 +61,34 @@ side_one() { sdk_run 1 "$out/out%d.pnm" Flatbed; }
 side_b4() { sdk_run 4 - "$feeder"; }
 side_b16() { sdk_run 16 - "$feeder"; }
 bench_prepare() { rm -f "$out"/*; }
+# The two sides that write compare only if they wrote the same pages: ten
+# files of one pixel size (scanimage's header holds a comment of its own).
+bench_check() {
+  [ "$1" = scanimage ] || [ "$1" = files ] || return 0
+  local sizes
+  sizes=$(find "$out" -name 'out*.pnm' -printf '%s\n' | sort -u)
+  [ "$(find "$out" -name 'out*.pnm' | wc -l)" -eq 10 ] && [ "$(echo "$sizes" | wc -l)" -eq 1 ] ||
+    { echo "  $1 did not write ten pages of one size:"; ls -l "$out"; return 1; }
+  echo "$sizes" > "$work/$1.size"
+}
 
 echo "braviksdk: feeder, 10 A4 pages, 300 dpi colour (SANE test backend), whole processes, $rounds rounds interleaved"
 interleave "$rounds" scanimage files bare
 show "scanimage --batch --format=pnm" scanimage
 show "libBravikSDK, PNM files" files
-show "libBravikSDK, pages not written" bare
 status=0
-ratio "libBravikSDK (PNM files) / scanimage" files scanimage 1.05 || status=1
-ratio "libBravikSDK (pages not written) / scanimage" bare scanimage 1.05 || status=1
+# Alike but for scanimage's comment line in the header.
+awk -v a="$(cat "$work/files.size")" -v b="$(cat "$work/scanimage.size")" 'BEGIN {
+  alike = a - b < 64 && b - a < 64
+  printf "  both wrote 10 PNM files: %d bytes each by libBravikSDK, %d by scanimage %s\n", a, b,
+    alike ? "(the same pages)" : "(NOT THE SAME PAGES)"
+  exit !alike }' || status=1
+ratio "libBravikSDK (PNM files) / scanimage (PNM files)" files scanimage 1.05 || status=1
+show "libBravikSDK, pages not written" bare
+awk -v f1="$(figure files min)" -v f2="$(figure files median)" -v b1="$(figure bare min)" \
+  -v b2="$(figure bare median)" 'BEGIN {
+  printf "  writing the pages costs libBravikSDK %.0f ms by min, %.0f by median" \
+    " (scanimage has no run without them: no ratio)\n", f1 - b1, f2 - b2 }'
 
 echo "braviksdk: 1 to 160 pages in one process (batches of 10, pages not written), 1 round"
 interleave 1 one b4 b16

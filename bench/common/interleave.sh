@@ -10,8 +10,13 @@
 # the processes it starts. bench_prepare (a function, if defined) runs before
 # every side, untimed.
 
-bench_figures=$(mktemp -d)
-trap 'rm -rf "$bench_figures"' EXIT
+# A script that names bench_figures inside a folder of its own removes it
+# with that folder: its EXIT trap stays as it is.
+if [ -z "${bench_figures:-}" ]; then
+  bench_figures=$(mktemp -d)
+  trap 'rm -rf "$bench_figures"' EXIT
+fi
+mkdir -p "$bench_figures"
 
 # SANE's test backend now and then deadlocks when it cancels its reader thread
 # (the thread dies holding the dynamic loader's lock), whoever its front end
