@@ -5,9 +5,12 @@
 # colour (SANE's test backend), then the Files tab, and ends once the tab
 # shows the tenth file. Its reference does the same steps with the tools: a
 # bare Qt window to its first paint, `scanimage -L`, and scanimage --batch
-# --format=jpeg of the same batch. Prints minimum and median of both, the
-# ratio (target: at most 2), and the driver's own figure from the Scan click
-# to the tenth file shown.
+# --format=jpeg of the same batch. scanimage's JPEGs are of quality 75, the
+# program's of 50: the ratio is shown as it is, and at the same quality
+# (target: at most 2), with scanimage's time less the processor time that
+# ten pages take at 75 more than at 50 (common/scanimage.sh). Prints minimum
+# and median of both, the bytes each wrote, and the driver's own figure from
+# the Scan click to the tenth file shown.
 set -euo pipefail
 build=${1:-build}
 driver=$(realpath "$build/bin/road_driver" 2> /dev/null || true)
@@ -23,6 +26,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 bench_figures="$work/figures"
 . "$(dirname "$0")/common/interleave.sh"
+. "$(dirname "$0")/common/scanimage.sh"
 mkdir -p "$work/sane"
 echo test > "$work/sane/dll.conf"
 cat > "$work/sane/test.conf" <<CONF
@@ -32,6 +36,7 @@ geometry_max 300.0
 CONF
 export SANE_CONFIG_DIR="$work/sane" MORVIK_VIRTUAL=only:0 QT_QPA_PLATFORM=offscreen work driver timer bare
 rounds=${ROAD_BENCH_RUNS:-5}
+quality_sides "$work/quality" 10 -d test:0 --mode Color --resolution 300 -l 0 -t 0 -x 210 -y 297
 
 side_road() {
   HOME="$work/home" XDG_RUNTIME_DIR="$work/home" timeout 300 "$driver" "$work/out" 10 > "$work/road.last"
@@ -49,16 +54,21 @@ bench_prepare() {
 clicks=()
 bench_check() {
   local files
+  [ "$1" = road ] || [ "$1" = tools ] || return 0
   files=$(find "$work/out" -name '*.jpg' | wc -l)
   [ "$files" -eq 10 ] || { echo "  $1 wrote $files files, not 10:"; tail -5 "$2"; return 1; }
+  jpeg_bytes "$work/out" > "$work/$1.bytes"
   if [ "$1" = road ]; then clicks+=("$(awk '/^road / { print $2 * 1000 }' "$work/road.last")"); fi
 }
 
 echo "road: start, device list, a feeder batch of 10 pages into the Files tab, whole processes," \
   "$rounds rounds interleaved"
-interleave "$rounds" road tools
-show "FendoApp road (road_driver)" road
-show "bare window + scanimage -L + --batch" tools
+interleave "$rounds" road tools q75 q50
+show "FendoApp road (road_driver), JPEG q50" road
+show "bare window, scanimage -L, --batch, q75" tools
+awk -v a="$(cat "$work/road.bytes")" -v b="$(cat "$work/tools.bytes")" 'BEGIN {
+  printf "  JPEG written: %.1f MB by the road at quality 50, %.1f MB by scanimage at 75\n", a / 1e6, b / 1e6 }'
 printf '%s\n' "${clicks[@]}" | sort -n | awk '{ v[NR] = $1 } END {
   printf "  of it, Scan click to the tenth file shown: min %.0f ms, median %.0f ms\n", v[1], v[int((NR + 1) / 2)] }'
-ratio "road / tools" road tools 2
+quality_cost
+quality_ratio "road / tools" road tools 2
