@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 BUILD_TEST := build-test
 
-.PHONY: all deps build build-test demo test test-sanitize run bench fuzz install clean
+.PHONY: all deps build build-test demo test test-sanitize run bench fuzz fuzz-check install clean
 
 all: build
 
@@ -40,9 +40,13 @@ PREFIX ?= /usr/local
 install: build
 	scripts/install-program $(BUILD)/bin $(PREFIX) $(DESTDIR)
 
-# libFuzzer harnesses of the file readers; needs clang, not part of `make test`.
+# libFuzzer harnesses of the file readers, built with clang: fuzz runs each for FUZZ_SECONDS (60),
+# fuzz-check (run by CI after the tests) runs each once over its seeds.
 fuzz: deps
-	fuzz/run-fuzz build-fuzz
+	JOBS=$(JOBS) fuzz/run-fuzz build-fuzz
+
+fuzz-check: deps
+	JOBS=$(JOBS) fuzz/run-fuzz --seeds build-fuzz
 
 clean:
 	rm -rf $(BUILD) $(BUILD_TEST) build-fuzz
