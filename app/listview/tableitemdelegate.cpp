@@ -4,6 +4,7 @@
 
 #include <lapplicationhelper.h>
 #include <lguiapplicationhelper.h>
+#include <ltextelide.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -101,12 +102,12 @@ void TableItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         const QPixmap icon =
             sourceRowIcon(model, index).pixmap(QSize(kIconSide, kIconSide), QIcon::Normal, QIcon::Off);
         style->drawItemPixmap(painter, r.adjusted(kIconLeft, 0, -w40, 0), Qt::AlignCenter, icon);
-        const QString text = opt.fontMetrics.elidedText(opt.text, Qt::ElideMiddle, r.width() - kTextLeft);
+        const QString text = LTextElide::elidedText(opt.font, opt.text, Qt::ElideMiddle, r.width() - kTextLeft);
         style->drawItemText(painter, r.adjusted(kTextLeft, 0, 0, 0), int(opt.displayAlignment), palette, true,
                             text, selected ? QPalette::HighlightedText : QPalette::WindowText);
     } else {
         const QRect r = column == lastColumn ? option.rect.adjusted(0, 0, -kEndInset, 0) : option.rect;
-        const QString text = opt.fontMetrics.elidedText(opt.text, Qt::ElideMiddle, r.width());
+        const QString text = LTextElide::elidedText(opt.font, opt.text, Qt::ElideMiddle, r.width());
         if (!selected) {
             painter->setOpacity(kSecondaryOpacity);
         }

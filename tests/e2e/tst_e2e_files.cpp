@@ -17,6 +17,7 @@
 #include <lbuttonboxbutton.h>
 #include <llineedit.h>
 #include <llistview.h>
+#include <ltoolbutton.h>
 #include <ofdreader.h>
 #include <poppler-qt5.h>
 
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -53,6 +55,7 @@ private slots:
     void cleanupTestCase();
 
     void scanABatch();
+    void detailView();
     void combine_data();
     void combine();
     void renameTwo();
@@ -142,6 +145,18 @@ void TestE2EFiles::scanABatch()
     QTRY_COMPARE_WITH_TIMEOUT(m_window->currentPage(), int(MainWindow_ZVR::FilePage), PAGINOR_GUARD_MS);
     QTRY_COMPARE_WITH_TIMEOUT(files()->picViewModel->rowCount(), 10, PAGINOR_GUARD_MS);
     QCOMPARE(shownNames(), scanFiles());
+}
+
+// The same files in the detail view; a long name is cut in its middle.
+void TestE2EFiles::detailView()
+{
+    click(m_window->listLayoutButton);
+    QTRY_VERIFY_WITH_TIMEOUT(files()->fileTableView->isVisible(), PAGINOR_GUARD_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(files()->fileTableView->model()->rowCount(), scanFiles().size(),
+                              PAGINOR_GUARD_MS);
+    allModes(m_window, "05-detail-view");
+    click(m_window->iconLayoutButton);
+    QTRY_VERIFY_WITH_TIMEOUT(files()->fileListView->isVisible(), PAGINOR_GUARD_MS);
 }
 
 void TestE2EFiles::combine_data()

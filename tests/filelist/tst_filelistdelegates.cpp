@@ -1,8 +1,10 @@
 // The two delegates of the file list, rendered into images: where the card,
 // the picture, the check and the zebra rows fall, that a removed file paints
-// nothing, and that the painter comes back as it was handed over.
+// nothing, that the painter comes back as it was handed over, and that a name
+// cut short keeps a mark its font draws in every shipped language.
 
 #include "filelistfixture.h"
+#include "testwait.h"
 
 #include "listview/listviewitemdata.h"
 #include "listview/picitemdelegate.h"
@@ -13,6 +15,7 @@
 #include <llistview.h>
 
 #include <QPainter>
+#include <QProcess>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -338,6 +341,49 @@ private slots:
                 QCOMPARE(shot.pixelColor(last.left() + 2, last.top() + 2), highlight);
             }
         }
+    }
+
+    // The font the desktop gives the program depends on the language: for
+    // Chinese its first face is one without an ellipsis or any Latin letter.
+    // A name too long for its cell must still show that it was cut, with a
+    // mark drawn in ink, and keep both of its ends.
+    void elidedNameShowsAVisibleMark_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const char* language : {"en_US", "bo_CN", "ug_CN", "zh_CN", "zh_HK", "zh_TW"}) {
+            QTest::newRow(language) << QString::fromLatin1(language);
+        }
+    }
+    void elidedNameShowsAVisibleMark()
+    {
+        QFETCH(QString, language);
+        const QString name = QStringLiteral("20261216133222440.jpg");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LANGUAGE"), language);
+        environment.insert(QStringLiteral("LANG"), language + QStringLiteral(".UTF-8"));
+        environment.insert(QStringLiteral("LC_ALL"), language + QStringLiteral(".UTF-8"));
+        QProcess painter;
+        painter.setProcessEnvironment(environment);
+        painter.start(qEnvironmentVariable("PAGINOR_BIN_DIR") + QStringLiteral("/detailviewname"),
+                      {name, QStringLiteral("200")});
+        QVERIFY(painter.waitForFinished(PAGINOR_GUARD_MS));
+        const QString report = QString::fromUtf8(painter.readAllStandardOutput());
+        QVERIFY2(painter.exitStatus() == QProcess::NormalExit && painter.exitCode() == 0,
+                 painter.readAllStandardError().constData());
+        QMap<QString, QString> lines;
+        for (const QString& line : report.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const int colon = line.indexOf(QStringLiteral(": "));
+            lines.insert(line.left(colon), colon < 0 ? QString() : line.mid(colon + 2));
+        }
+        const QString shown = lines.value(QStringLiteral("shown"));
+        QVERIFY2(shown != name && !shown.isEmpty(), qPrintable(report));
+        const QString mark = shown.contains(QChar(0x2026)) ? QString(QChar(0x2026)) : QStringLiteral("...");
+        const int cut = shown.indexOf(mark);
+        QVERIFY2(cut > 0 && cut + mark.size() < shown.size(), qPrintable(report));
+        QVERIFY2(name.startsWith(shown.left(cut)) && name.endsWith(shown.mid(cut + mark.size())),
+                 qPrintable(report));
+        QVERIFY2(lines.contains(QStringLiteral("blank")) && lines.value(QStringLiteral("blank")).isEmpty(),
+                 qPrintable(report));
     }
 
     void everyResourcePathResolves_data()

@@ -1,9 +1,13 @@
-// Theme and size-mode state, colour arithmetic and the type scale.
+// Theme and size-mode state, colour arithmetic, the type scale and the
+// shortening of a line of text.
 #include <lapplicationhelper.h>
 #include <lfontsizemanager.h>
 #include <lguiapplicationhelper.h>
 #include <lpalette.h>
+#include <ltextelide.h>
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -36,6 +40,8 @@ private slots:
     void weightMapping_data();
     void weightMapping();
     void boundFontFollowsSizeMode();
+    void elidedTextKeepsAVisibleMark_data();
+    void elidedTextKeepsAVisibleMark();
 };
 
 void TestLtkGui::init()
@@ -226,6 +232,47 @@ void TestLtkGui::boundFontFollowsSizeMode()
     fonts->unbind(&body);
     LGuiApplicationHelper::instance()->setSizeMode(LGuiApplicationHelper::CompactMode);
     QCOMPARE(body.font().pixelSize(), 13);
+}
+
+void TestLtkGui::elidedTextKeepsAVisibleMark_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("mode");
+    // The Latin face draws the ellipsis; the face fontconfig puts first for
+    // Chinese has neither the ellipsis nor the full stop.
+    for (const char* family : {"DejaVu Sans", "Droid Sans Fallback"}) {
+        QTest::addRow("%s left", family) << QString::fromLatin1(family) << int(Qt::ElideLeft);
+        QTest::addRow("%s middle", family) << QString::fromLatin1(family) << int(Qt::ElideMiddle);
+        QTest::addRow("%s right", family) << QString::fromLatin1(family) << int(Qt::ElideRight);
+    }
+}
+
+void TestLtkGui::elidedTextKeepsAVisibleMark()
+{
+    QFETCH(QString, family);
+    QFETCH(int, mode);
+    QFont font(family);
+    font.setPixelSize(14);
+    if (QFontInfo(font).family() != family) {
+        QSKIP("the font is not installed");
+    }
+    const QFontMetrics metrics(font);
+    const QString text = QStringLiteral("扫描仪 20261216133222440 文档.jpg");
+    const int width = metrics.horizontalAdvance(text) * 2 / 3;
+    const QString shown = LTextElide::elidedText(font, text, Qt::TextElideMode(mode), width);
+    QVERIFY2(metrics.horizontalAdvance(shown) <= width, qPrintable(shown));
+    const QString mark = LTextElide::drawsEllipsis(font) ? QString(QChar(0x2026)) : QStringLiteral("...");
+    const int at = shown.indexOf(mark);
+    QVERIFY2(at >= 0, qPrintable(shown));
+    const QString head = shown.left(at);
+    const QString tail = shown.mid(at + mark.size());
+    QVERIFY2(text.startsWith(head) && text.endsWith(tail), qPrintable(shown));
+    QCOMPARE(head.isEmpty(), mode == Qt::ElideLeft);
+    QCOMPARE(tail.isEmpty(), mode == Qt::ElideRight);
+    // Only as much is cut as must be.
+    QVERIFY2(head.size() + tail.size() >= text.size() / 2, qPrintable(shown));
+    QCOMPARE(LTextElide::elidedText(font, text, Qt::TextElideMode(mode), metrics.horizontalAdvance(text)),
+             text);
 }
 
 QTEST_MAIN(TestLtkGui)

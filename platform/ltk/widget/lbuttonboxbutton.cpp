@@ -3,6 +3,7 @@
 #include "lstylehelper.h"
 
 #include <lguiapplicationhelper.h>
+#include <ltextelide.h>
 
 #include <QEvent>
 #include <QPainter>
@@ -93,6 +94,6 @@ void LButtonBoxButton::paintEvent(QPaintEvent* event)
         painter.setPen(textColor);
         const QRect textRect(x, 0, width() - x - 4, height());
         painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
+                         LTextElide::elidedText(font(), text(), Qt::ElideRight, textRect.width()));
     }
 }

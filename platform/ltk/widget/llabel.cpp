@@ -1,5 +1,7 @@
 #include "llabel.h"
 
+#include <ltextelide.h>
+
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -34,7 +36,7 @@ QString LLabel::displayedText() const
         return text();
     }
     const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    return fontMetrics().elidedText(text(), m_elideMode, area.width());
+    return LTextElide::elidedText(font(), text(), m_elideMode, area.width());
 }
 
 QSize LLabel::minimumSizeHint() const
