@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTimer>
@@ -201,6 +202,47 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), PAGINOR_GUARD_MS);
         QCOMPARE(closed.count(), signalCount);
         QCOMPARE(setting(QStringLiteral("savepath")), folder(stored));
+    }
+
+    // Escape closes the window as Cancel, wherever the focus is in it: the
+    // window goes, the settings file keeps what it had and no new folder is reported.
+    void escapeClosesAsCancel_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("window") << "window";
+        QTest::newRow("folder field") << "field";
+        QTest::newRow("folder button") << "button";
+        QTest::newRow("sound switch") << "switch";
+    }
+    void escapeClosesAsCancel()
+    {
+        QFETCH(QString, focus);
+        QTemporaryDir root;
+        FileListFixture::writeSetting(QStringLiteral("savepath"), root.path());
+        FileListFixture::writeSetting(QStringLiteral("finishbeep"), QStringLiteral("1"));
+        QFile file(GlobalHelper::getSettingFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray stored = file.readAll();
+        file.close();
+
+        QPointer<SetWindow_ZVR> window = new SetWindow_ZVR();
+        // A window that stayed open must not stand in the way of the next case.
+        const auto leftOpen = qScopeGuard([&window] { delete window.data(); });
+        QSignalSpy closed(window.data(), &SetWindow_ZVR::signalSetWindowClosed);
+        window->showWin();
+        QVERIFY(QTest::qWaitForWindowExposed(window.data(), PAGINOR_GUARD_MS));
+        const QMap<QString, QWidget*> targets = {{QStringLiteral("window"), window.data()},
+                                                 {QStringLiteral("field"), window->savePathText},
+                                                 {QStringLiteral("button"), window->selectSavePathBtn},
+                                                 {QStringLiteral("switch"), window->finishBeepSBtn}};
+        QWidget* target = targets.value(focus);
+        QVERIFY(target);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), PAGINOR_GUARD_MS);
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), stored);
     }
 
     void locationIsChosenNotTyped()

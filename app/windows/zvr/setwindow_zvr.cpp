@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QStandardPaths>
@@ -193,6 +194,16 @@ void SetWindow_ZVR::closeEvent(QCloseEvent* event)
         emit signalSetWindowClosed();
     }
     event->accept();
+}
+
+void SetWindow_ZVR::keyPressEvent(QKeyEvent* event)
+{
+    // Every change is already written: closing is all there is to cancel.
+    if (event->matches(QKeySequence::Cancel)) {
+        close();
+        return;
+    }
+    LMainWindow::keyPressEvent(event);
 }
 
 bool SetWindow_ZVR::eventFilter(QObject* watched, QEvent* event)

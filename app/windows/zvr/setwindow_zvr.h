@@ -38,6 +38,8 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Escape closes the window as a desktop dialog's Cancel does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void initUI();
