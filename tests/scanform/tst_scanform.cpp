@@ -625,7 +625,17 @@ void TestScanForm::silentCameraIsTold()
     QVERIFY2(signals_.events.first().startsWith("toolTip:1:The camera sends no picture:"),
              qPrintable(signals_.events.first()));
     QVERIFY(!_g_image);
-    QVERIFY(!page().scan_CameraBtn->isEnabled());
+    // The capture button is off, and is seen to be off: not in the colour it
+    // has when a click captures.
+    LSuggestButton* capture = page().scan_CameraBtn;
+    QVERIFY(!capture->isEnabled());
+    const QPoint background(capture->width() / 2, 4);
+    const QColor off = capture->grab().toImage().pixelColor(background);
+    capture->setEnabled(true);
+    const QColor on = capture->grab().toImage().pixelColor(background);
+    capture->setEnabled(false);
+    QCOMPARE(on, LApplicationHelper::instance()->palette(&page()).color(QPalette::Highlight));
+    QVERIFY2(off != on, qPrintable(off.name()));
 }
 
 void TestScanForm::scannerColumn()

@@ -62,6 +62,8 @@ constexpr int kTitleMargin = 6;
 constexpr int kAfterShotMs = 1000;
 // How long a started video may go without a frame before the user hears of it.
 constexpr int kNoFrameNoticeMs = 5000;
+// The share of its colour the capture button keeps while it is off.
+constexpr qreal kDisabledCaptureOpacity = 0.45;
 
 // A run of frames without data is told once, not at the camera's rate.
 std::atomic<bool> s_nullFrameTold{false};
@@ -507,10 +509,18 @@ void ScanForm_ZVR::applyCaptureButtonStyle(const QColor& highlight)
 {
     const QColor hover = LGuiApplicationHelper::adjustColor(highlight, 0, 0, 10, 0, 0, 0, 0);
     const QColor pressed = LGuiApplicationHelper::adjustColor(highlight, 0, 0, -20, 0, 0, 0, 0);
+    // The button is off until the camera's first frame: it must look off, as
+    // the toolkit's own recommended buttons do (their colour, faded).
+    const QColor off = highlight.toRgb();
     scan_CameraBtn->setStyleSheet(
         QStringLiteral("QPushButton{border-radius:18px;padding:2px 4px;background-color:%1;}"
-                       "QPushButton:hover{background-color:%2;}QPushButton:pressed{background-color:%3;}")
-            .arg(highlight.toRgb().name(), hover.toRgb().name(), pressed.toRgb().name()));
+                       "QPushButton:hover{background-color:%2;}QPushButton:pressed{background-color:%3;}"
+                       "QPushButton:disabled{background-color:rgba(%4,%5,%6,%7);}")
+            .arg(highlight.toRgb().name(), hover.toRgb().name(), pressed.toRgb().name())
+            .arg(off.red())
+            .arg(off.green())
+            .arg(off.blue())
+            .arg(qRound(off.alpha() * kDisabledCaptureOpacity)));
 }
 
 void ScanForm_ZVR::showWarningDialog(const QString& message)
