@@ -116,23 +116,31 @@ int main(int argc, char** argv)
     }
     const QByteArray blue = "0 0 1 rg 0 0 100 100 re f";
     const QByteArray text = "BT /F1 24 Tf 10 50 Td (Paginor) Tj ET";
-    const QByteArray frame = withFrame(baseline, 8, 65535, 65535);
+    const QByteArray grey = jpeg(32, 24, 1);
+    // Images whose dictionaries claim far more pixels than their data holds, in each place a page may
+    // hold one, so that fuzzing starts on every side of the renderer's check of those claims.
+    const QByteArray within = withFrame(baseline, 8, 12000, 12000);
+    const QByteArray inlineImage =
+        "q 200 0 0 200 0 0 cm BI /W 12000 /H 12000 /CS /RGB /BPC 8 /F /DCT ID\n" + within + "\nEI Q";
     const QList<QPair<const char*, QByteArray>> pdfs = {
         {"page.pdf", handMadePdf("0 0 100 100", blue)},
         {"huge-page.pdf", handMadePdf("0 0 14400 14400", blue)},
         {"strip-page.pdf", handMadePdf("0 0 1 2000000000", blue)},
         {"text.pdf", handMadePdf("0 0 200 100", text, "/Font << /F1 5 0 R >>",
                                  {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"})},
-        {"image.pdf",
-         handMadePdf("0 0 200 200", "q 200 0 0 200 0 0 cm /Im1 Do Q", "/XObject << /Im1 5 0 R >>",
-                     {"<< /Type /XObject /Subtype /Image /Width 32 /Height 24 /ColorSpace /DeviceRGB "
-                      "/BitsPerComponent 8 /Filter /DCTDecode /Length " +
-                      QByteArray::number(baseline.size()) + " >>\nstream\n" + baseline + "\nendstream"})},
-        {"frame.pdf",
-         handMadePdf("0 0 200 200", "q 200 0 0 200 0 0 cm /Im1 Do Q", "/XObject << /Im1 5 0 R >>",
-                     {"<< /Type /XObject /Subtype /Image /Width 65535 /Height 65535 /ColorSpace "
-                      "/DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length " +
-                      QByteArray::number(frame.size()) + " >>\nstream\n" + frame + "\nendstream"})},
+        {"image.pdf", jpegImagePdf("32", "24", baseline)},
+        {"frame.pdf", jpegImagePdf("65535", "65535", withFrame(baseline, 8, 65535, 65535))},
+        {"claim-in-objects.pdf", jpegImagePdf("6 0 R", "7 0 R", within, {}, {"12000", "12000"})},
+        {"claim-in-mask.pdf",
+         jpegImagePdf("32", "24", baseline, "/SMask 6 0 R",
+                      {"<< /Type /XObject /Subtype /Image /Width 12000 /Height 12000 /ColorSpace /DeviceGray "
+                       "/BitsPerComponent 8 /Filter /DCTDecode /Length " +
+                       QByteArray::number(grey.size()) + " >>\nstream\n" + withFrame(grey, 8, 12000, 12000) +
+                       "\nendstream"})},
+        {"claim-inline.pdf", handMadePdf("0 0 200 200", inlineImage)},
+        // qCompress puts the length in front of a zlib stream.
+        {"claim-inline-deflated.pdf",
+         handMadePdf("0 0 200 200", qCompress(inlineImage).mid(4), {}, {}, " /Filter /FlateDecode")},
     };
     for (const auto& file : pdfs) {
         seed("thumbnail", file.first, file.second);
