@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QMultiHash>
 #include <QVector>
@@ -418,6 +419,9 @@ public:
     bool bearable()
     {
         findObjects();
+        if (!sizesWritten()) {
+            return false;
+        }
         for (const qint64 object : qAsConst(m_objects)) {
             if (!objectBearable(object)) {
                 return false;
@@ -440,7 +444,7 @@ private:
     {
         const qint64 size = m_file.size();
         for (qint64 start = 0; start < size; start += kChunk) {
-            const QByteArray chunk = m_file.read(start, kChunk + 16);
+            const QByteArray chunk = m_file.read(start, kChunk + 64);
             for (int i = chunk.indexOf("obj"); i >= 0 && i < kChunk; i = chunk.indexOf("obj", i + 1)) {
                 const qint64 at = start + i;
                 if (isSpace(m_file.at(at - 1)) && !isRegular(m_file.at(at + 3))) {
@@ -455,7 +459,57 @@ private:
                  i = chunk.indexOf("endstream", i + 1)) {
                 m_ends << start + i;
             }
+            findWrittenSizes(chunk, start);
         }
+    }
+
+    // Every "/Width n" and "/Height n" written in the file, wherever it stands.
+    void findWrittenSizes(const QByteArray& chunk, qint64 start)
+    {
+        for (const bool width : {true, false}) {
+            const QByteArray key = width ? QByteArrayLiteral("/Width") : QByteArrayLiteral("/Height");
+            for (int i = chunk.indexOf(key); i >= 0 && i < kChunk; i = chunk.indexOf(key, i + 1)) {
+                int p = i + key.size();
+                if (p < chunk.size() && isRegular(uchar(chunk.at(p)))) {
+                    continue;
+                }
+                while (p < chunk.size() && isSpace(uchar(chunk.at(p)))) {
+                    ++p;
+                }
+                double value = 0;
+                bool digits = false;
+                for (; p < chunk.size() && chunk.at(p) >= '0' && chunk.at(p) <= '9'; ++p) {
+                    value = value * 10 + (chunk.at(p) - '0');
+                    digits = true;
+                }
+                if (digits) {
+                    m_writtenSizes.push_back({start + i, width, value});
+                }
+            }
+        }
+    }
+
+    // A damaged dictionary may be read by poppler's recovery in a way no parse here follows, and it
+    // still draws the image at the size written in it. So the largest width and height written
+    // between two objects' starts, wherever they stand, are held to the limit of pixels too.
+    bool sizesWritten()
+    {
+        QHash<int, std::pair<double, double>> largest;
+        for (const WrittenSize& size : qAsConst(m_writtenSizes)) {
+            const int region =
+                int(std::upper_bound(m_objects.cbegin(), m_objects.cend(), size.pos) - m_objects.cbegin());
+            auto& sides = largest[region];
+            double& side = size.width ? sides.first : sides.second;
+            side = std::max(side, size.value);
+        }
+        for (auto it = largest.cbegin(); it != largest.cend(); ++it) {
+            if (it->first * it->second > double(PdfImageClaims::kMaxPixels)) {
+                qCInfo(lcClaims) << "an object is written to claim" << it->first << "x" << it->second
+                                 << "pixels";
+                return false;
+            }
+        }
+        return true;
     }
 
     // The number of the object whose "obj" is at pos; -1 when it cannot be read backwards.
@@ -843,8 +897,16 @@ private:
         return contentBearable(dict, dataStart, dataBytes);
     }
 
+    struct WrittenSize
+    {
+        qint64 pos;
+        bool width;
+        double value;
+    };
+
     Source m_file;
     QVector<qint64> m_objects;
+    std::vector<WrittenSize> m_writtenSizes;
     QMultiHash<qint64, qint64> m_numbered;
     QVector<qint64> m_ends;
     qint64 m_contentLeft = kMaxContentBytes;

@@ -283,6 +283,9 @@ private slots:
         const QByteArray within = BadFiles::withFrame(rgb, 8, 12000, 12000);
         QTest::newRow("65535 x 65535 over 32 x 24 (frame.pdf)")
             << BadFiles::jpegImagePdf("65535", "65535", seed);
+        // A dictionary that poppler reads past its damage, as the fuzzer found it: the claim stands.
+        QTest::newRow("65535 x 65535 in a damaged dictionary")
+            << BadFiles::jpegImagePdf("65535", "65535", seed, "<< /A << /B 1 >> >");
         QTest::newRow("65535 x 33000 over 24 x 16") << BadFiles::jpegImagePdf("65535", "33000", wide);
         QTest::newRow("12000 x 12000 over 32 x 24") << BadFiles::jpegImagePdf("12000", "12000", within);
         QTest::newRow("its size in objects of their own")
