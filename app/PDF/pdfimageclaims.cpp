@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <utility>
@@ -36,6 +37,18 @@ constexpr int kMaxDepth = 32;
 constexpr int kMaxItems = 64;
 constexpr int kMaxToken = 128;
 constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+
+// Where needle first stands in bytes at or after from; -1 when nowhere. The file's passes run over every
+// byte of it, and glibc's memmem is several times faster there than QByteArray::indexOf.
+int find(const QByteArray& bytes, const char* needle, int from = 0)
+{
+    if (from < 0 || from > bytes.size()) {
+        return -1;
+    }
+    const void* at =
+        memmem(bytes.constData() + from, size_t(bytes.size() - from), needle, std::strlen(needle));
+    return at ? int(static_cast<const char*>(at) - bytes.constData()) : -1;
+}
 
 bool isSpace(int c)
 {
@@ -445,7 +458,7 @@ private:
         const qint64 size = m_file.size();
         for (qint64 start = 0; start < size; start += kChunk) {
             const QByteArray chunk = m_file.read(start, kChunk + 64);
-            for (int i = chunk.indexOf("obj"); i >= 0 && i < kChunk; i = chunk.indexOf("obj", i + 1)) {
+            for (int i = find(chunk, "obj"); i >= 0 && i < kChunk; i = find(chunk, "obj", i + 1)) {
                 const qint64 at = start + i;
                 if (isSpace(m_file.at(at - 1)) && !isRegular(m_file.at(at + 3))) {
                     m_objects << at + 3;
@@ -455,8 +468,8 @@ private:
                     }
                 }
             }
-            for (int i = chunk.indexOf("endstream"); i >= 0 && i < kChunk;
-                 i = chunk.indexOf("endstream", i + 1)) {
+            for (int i = find(chunk, "endstream"); i >= 0 && i < kChunk;
+                 i = find(chunk, "endstream", i + 1)) {
                 m_ends << start + i;
             }
             findWrittenSizes(chunk, start);
@@ -468,7 +481,8 @@ private:
     {
         for (const bool width : {true, false}) {
             const QByteArray key = width ? QByteArrayLiteral("/Width") : QByteArrayLiteral("/Height");
-            for (int i = chunk.indexOf(key); i >= 0 && i < kChunk; i = chunk.indexOf(key, i + 1)) {
+            for (int i = find(chunk, key.constData()); i >= 0 && i < kChunk;
+                 i = find(chunk, key.constData(), i + 1)) {
                 int p = i + key.size();
                 if (p < chunk.size() && isRegular(uchar(chunk.at(p)))) {
                     continue;
@@ -729,7 +743,7 @@ private:
     // The position of the "EI" that ends inline image data starting at from, or the end of the content.
     static qint64 inlineEnd(const QByteArray& content, qint64 from)
     {
-        for (int i = content.indexOf("EI", int(from)); i >= 0; i = content.indexOf("EI", i + 1)) {
+        for (int i = find(content, "EI", int(from)); i >= 0; i = find(content, "EI", i + 1)) {
             if ((i == 0 || isSpace(uchar(content[i - 1]))) &&
                 (i + 2 >= content.size() || !isRegular(uchar(content[i + 2])))) {
                 return i;
@@ -741,7 +755,7 @@ private:
     bool inlineImagesHold(const QByteArray& content)
     {
         Source bytes(content);
-        for (int i = content.indexOf("BI"); i >= 0; i = content.indexOf("BI", i + 1)) {
+        for (int i = find(content, "BI"); i >= 0; i = find(content, "BI", i + 1)) {
             if ((i > 0 && isRegular(uchar(content[i - 1]))) || isRegular(bytes.at(i + 2))) {
                 continue;
             }
