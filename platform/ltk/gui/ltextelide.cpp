@@ -1,6 +1,7 @@
 #include "ltextelide.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QTextBoundaryFinder>
@@ -11,6 +12,19 @@ constexpr char16_t kEllipsis = 0x2026;
 } // namespace
 
 bool LTextElide::drawsEllipsis(const QFont& font)
+{
+    // Asked at every paint of a cut text, and resolving a face is not cheap; a font's faces stay what
+    // they are for the process. Painting happens on one thread, so each thread keeps its own answers.
+    thread_local QHash<QString, bool> answers;
+    const QString key = font.key();
+    const auto known = answers.constFind(key);
+    if (known != answers.cend()) {
+        return *known;
+    }
+    return answers[key] = faceDrawsEllipsis(font);
+}
+
+bool LTextElide::faceDrawsEllipsis(const QFont& font)
 {
     const QRawFont face = QRawFont::fromFont(font);
     if (!face.isValid()) {

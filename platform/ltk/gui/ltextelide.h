@@ -20,4 +20,7 @@ public:
 
     // Whether the first face of font draws U+2026 with some ink.
     static bool drawsEllipsis(const QFont& font);
+
+private:
+    static bool faceDrawsEllipsis(const QFont& font);
 };
