@@ -14,6 +14,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,14 +40,15 @@ constexpr int kMaxToken = 128;
 constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 
 // Where needle first stands in bytes at or after from; -1 when nowhere. The file's passes run over every
-// byte of it, and glibc's memmem is several times faster there than QByteArray::indexOf.
-int find(const QByteArray& bytes, const char* needle, int from = 0)
+// byte of it, and glibc's memmem is several times faster there than QByteArray::indexOf. The needle's
+// length comes with it from where it is written, never from a search for its end.
+int find(const QByteArray& bytes, std::string_view needle, int from = 0)
 {
     if (from < 0 || from > bytes.size()) {
         return -1;
     }
     const void* at =
-        memmem(bytes.constData() + from, size_t(bytes.size() - from), needle, std::strlen(needle));
+        memmem(bytes.constData() + from, size_t(bytes.size() - from), needle.data(), needle.size());
     return at ? int(static_cast<const char*>(at) - bytes.constData()) : -1;
 }
 
@@ -480,10 +482,9 @@ private:
     void findWrittenSizes(const QByteArray& chunk, qint64 start)
     {
         for (const bool width : {true, false}) {
-            const QByteArray key = width ? QByteArrayLiteral("/Width") : QByteArrayLiteral("/Height");
-            for (int i = find(chunk, key.constData()); i >= 0 && i < kChunk;
-                 i = find(chunk, key.constData(), i + 1)) {
-                int p = i + key.size();
+            const std::string_view key = width ? std::string_view("/Width") : std::string_view("/Height");
+            for (int i = find(chunk, key); i >= 0 && i < kChunk; i = find(chunk, key, i + 1)) {
+                int p = i + int(key.size());
                 if (p < chunk.size() && isRegular(uchar(chunk.at(p)))) {
                     continue;
                 }
