@@ -3,8 +3,11 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 BUILD := build
 BUILD_TEST := build-test
+# A warning is shown but does not stop a build, unless WERROR=ON (CI, and a developer's own trees).
+WERROR ?= OFF
+export WERROR
 
-.PHONY: all deps build build-test demo test test-sanitize run bench fuzz fuzz-check install clean
+.PHONY: all deps build build-test build-bench demo test test-sanitize run bench fuzz fuzz-check install clean
 
 all: build
 
@@ -12,11 +15,12 @@ deps:
 	scripts/install-deps
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DPAGINOR_TESTS=OFF
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DPAGINOR_TESTS=OFF -DPAGINOR_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-test: deps
-	cmake -S . -B $(BUILD_TEST) -DCMAKE_BUILD_TYPE=Debug -DPAGINOR_SANITIZE=ON -DPAGINOR_TESTS=ON
+	cmake -S . -B $(BUILD_TEST) -DCMAKE_BUILD_TYPE=Debug -DPAGINOR_SANITIZE=ON -DPAGINOR_TESTS=ON \
+		-DPAGINOR_WERROR=$(WERROR)
 	cmake --build $(BUILD_TEST) -j $(JOBS)
 
 test: build-test
@@ -31,9 +35,13 @@ demo: build
 run: build
 	$(BUILD)/bin/FendoApp
 
-bench: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DPAGINOR_TESTS=OFF -DPAGINOR_BENCH=ON
+# The program's Release tree with the benchmark drivers beside it; bench runs them.
+build-bench: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DPAGINOR_TESTS=OFF -DPAGINOR_BENCH=ON \
+		-DPAGINOR_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
+
+bench: build-bench
 	scripts/run-bench $(BUILD)
 
 PREFIX ?= /usr/local

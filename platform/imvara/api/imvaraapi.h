@@ -36,7 +36,16 @@ IMVARA_EXPORT MImage* mcvGrayStyle(MImage* image);
 // The largest document in region (all zeros: the whole image).
 IMVARA_EXPORT bool mcvDetectRect(MImage* image, float& angle, MPoint* corners, MRect region);
 // Every document in region, in reading order (rows, then left to right).
+// The records are C++ ones that start zeroed, laid out as C would lay them out; the names are C's only
+// so that the program can bind them at run time, and no C code calls the library.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 IMVARA_EXPORT MRectRArray mcvDetectRectMulti(MImage* image, MRect region);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 // The area upright; its corners may be in any order.
 IMVARA_EXPORT MImage* mcvCutR(MImage* image, MRectR area);
 
