@@ -55,6 +55,21 @@ void pulse(const QByteArray& pipe)
     }
 }
 
+// What the process has read so far through read calls, of files and pipes alike; -1 when unknown.
+qint64 bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:")) {
+            return line.mid(6).trimmed().toLongLong();
+        }
+    }
+    return -1;
+}
+
 // Page contents compressed as a PDF writer compresses them: the zlib stream without Qt's length prefix.
 QByteArray deflated(const QByteArray& content)
 {
@@ -396,6 +411,40 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(receiver->results.size(), 1, PAGINOR_GUARD_MS);
         QCOMPARE(receiver->results.first().first, 0);
         QVERIFY(receiver->results.first().second.isNull());
+    }
+
+    // A file the readers cannot decode gets the type icon, and learning that
+    // must not cost reading the file: an OFD made by combining scans runs to
+    // gigabytes. What the process read is counted by the kernel, whoever read it.
+    void largeFilesWithoutPicturesReadOnlyTheirHead_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("head");
+        QTest::newRow("OFD package") << "combined.ofd"
+                                     << QByteArray("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10);
+        QTest::newRow("unknown content named as a picture") << "noise.png" << QByteArray(64, '\x5a');
+        QTest::newRow("upper-case PDF") << "LONG.PDF" << QByteArray("%PDF-1.7\n");
+    }
+    void largeFilesWithoutPicturesReadOnlyTheirHead()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, head);
+        constexpr qint64 kSize = qint64(512) << 20;
+        constexpr qint64 kMostRead = qint64(64) << 10;
+        {
+            QFile file(path(name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(head) == head.size());
+            // Sparse: the size costs the disk nothing.
+            QVERIFY(file.resize(kSize));
+        }
+        const qint64 before = bytesRead();
+        worker->SlotAddPic({local(name)}, 0, 1, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver->results.size(), 1, PAGINOR_GUARD_MS);
+        const qint64 read = bytesRead() - before;
+        QVERIFY(receiver->results.first().second.isNull());
+        QVERIFY(QFile::remove(path(name)));
+        QVERIFY2(before >= 0 && read <= kMostRead,
+                 qPrintable(QStringLiteral("read %1 bytes of a file of %2").arg(read).arg(kSize)));
     }
 
     void pdfThatDoesNotOpenSendsNothing()

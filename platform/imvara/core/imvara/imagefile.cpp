@@ -73,21 +73,42 @@ Format formatOfSuffix(const std::string& path)
     return Format::Unknown;
 }
 
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
+// Every signature and smallest header that formatOfContent looks at lies within this many first bytes.
+constexpr std::streamsize kHeadBytes = 32;
+
+// The file's bytes, read in full only once its first bytes name a format a reader here decodes: a
+// document or anything else of unknown content costs a look at its head, whatever its size.
+bool readPictureFile(const std::string& path, std::vector<uint8_t>& bytes, Format& format)
 {
+    format = Format::Unknown;
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return false;
-    // Read in one go where the size is known; a byte at a time took seconds for tens of megabytes.
     const std::streamoff size = in.tellg();
-    if (size >= 0 && in.seekg(0)) {
-        bytes.resize(size_t(size));
-        in.read(reinterpret_cast<char*>(bytes.data()), size);
-        return in.gcount() == size;
+    if (size < 0 || !in.seekg(0)) {
+        in.clear();
+        in.seekg(0);
     }
-    in.clear();
-    in.seekg(0);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes.resize(size_t(kHeadBytes));
+    in.read(reinterpret_cast<char*>(bytes.data()), kHeadBytes);
+    bytes.resize(size_t(in.gcount()));
+    if (in.bad())
+        return false;
+    format = formatOfContent(bytes);
+    // A file shorter than its head has been read whole already.
+    if (format == Format::Unknown || !in)
+        return true;
+    // Read in one go where the size is known; a byte at a time took seconds for tens of megabytes.
+    const size_t head = bytes.size();
+    if (size >= 0) {
+        if (size_t(size) <= head)
+            return true;
+        bytes.resize(size_t(size));
+        const std::streamsize rest = std::streamsize(size) - std::streamsize(head);
+        in.read(reinterpret_cast<char*>(bytes.data() + head), rest);
+        return in.gcount() == rest;
+    }
+    bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
 }
 
@@ -144,9 +165,9 @@ cv::Mat loadImageFile(const std::string& path, FileDensity* density)
     if (density)
         *density = {};
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(path, bytes))
+    Format format = Format::Unknown;
+    if (!readPictureFile(path, bytes, format))
         return {};
-    const Format format = formatOfContent(bytes);
     if (format == Format::Unknown) {
         qWarning("%s is not a JPEG, PNG, BMP or TIFF file", path.c_str());
         return {};
