@@ -13,8 +13,12 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStandardPaths>
+#include <QTextBoundaryFinder>
+#include <QVector>
 
 #include <lguiapplicationhelper.h>
+
+#include <algorithm>
 
 bool GlobalHelper::bIsScanOver = true;
 bool GlobalHelper::bGetDeviceThreadIsEnd = true;
@@ -121,10 +125,21 @@ QString GlobalHelper::setShowString(const QString& str, int limitWidth)
     // system's fallback family is what gets measured.
     const QFont font(str);
     const QFontMetrics metrics(font);
-    if (metrics.horizontalAdvance(str) > limitWidth) {
-        return str.left(5) + QStringLiteral("...") + str.right(5);
+    if (metrics.horizontalAdvance(str) <= limitWidth) {
+        return str;
     }
-    return str;
+    // Five characters as the user sees them at each end: a surrogate pair, or a letter with its
+    // combining marks, is one, and is never cut in two.
+    QVector<int> bounds;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, str);
+    for (int at = finder.position(); at != -1; at = finder.toNextBoundary()) {
+        bounds.append(at);
+    }
+    constexpr int kKept = 5;
+    const int characters = bounds.size() - 1;
+    const int head = bounds.at(std::min(kKept, characters));
+    const int tail = bounds.at(std::max(0, characters - kKept));
+    return str.left(head) + QStringLiteral("...") + str.mid(tail);
 }
 
 QIcon GlobalHelper::setIconColor(const QIcon& icon, const QColor& color)

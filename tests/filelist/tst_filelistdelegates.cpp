@@ -6,6 +6,7 @@
 #include "filelistfixture.h"
 #include "testwait.h"
 
+#include "helper/globalhelper.h"
 #include "listview/listviewitemdata.h"
 #include "listview/picitemdelegate.h"
 #include "listview/tableitemdelegate.h"
@@ -384,6 +385,33 @@ private slots:
                  qPrintable(report));
         QVERIFY2(lines.contains(QStringLiteral("blank")) && lines.value(QStringLiteral("blank")).isEmpty(),
                  qPrintable(report));
+    }
+
+    // The icon view keeps five characters of a long name at each end. A
+    // character outside the Basic Multilingual Plane is two UTF-16 units, and
+    // a letter may carry combining marks: cut inside one, the label would
+    // show a character the name does not have.
+    void iconNameIsCutBetweenWholeCharacters_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("digits") << QStringLiteral("20261216133222440.jpg") << QStringLiteral("20261...0.jpg");
+        QTest::newRow("emoji at both ends")
+            << QString::fromUtf8("😀文件名称😀.jpg") << QString::fromUtf8("😀文件名称...😀.jpg");
+        QTest::newRow("extension B") << QString::fromUtf8("𠀀𠀁𠀂𠀃𠀄𠀅𠀆.jpg")
+                                     << QString::fromUtf8("𠀀𠀁𠀂𠀃𠀄...𠀆.jpg");
+        QTest::newRow("combining marks") << QStringLiteral("Re\u0301sume\u0301 2026 e\u0301te\u0301.jpg")
+                                         << QStringLiteral("Re\u0301sum...e\u0301.jpg");
+        QTest::newRow("emoji and marks") << QStringLiteral("a\u0308😀b\u0323\u0307cdefgh😀i\u0301.png")
+                                         << QStringLiteral("a\u0308😀b\u0323\u0307cd...i\u0301.png");
+    }
+    void iconNameIsCutBetweenWholeCharacters()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QCOMPARE(GlobalHelper::setShowString(name, 1), shown);
+        // A name that fits is shown whole.
+        QCOMPARE(GlobalHelper::setShowString(name, 100000), name);
     }
 
     void everyResourcePathResolves_data()
