@@ -811,6 +811,12 @@ private slots:
             QVERIFY(fixture->writeBytes(QStringLiteral("20261215130000000.pdf"), "not a pdf"));
             QVERIFY(
                 fixture->writeBytes(QStringLiteral("a very long name of a scanned document page.ofd"), "x"));
+            // Names whose characters are two UTF-16 units, or a letter and its marks.
+            QVERIFY(fixture->writeImage(QString::fromUtf8("😀文件名称扫描页😀.jpg"), Qt::darkCyan, 120, 170));
+            QVERIFY(
+                fixture->writeImage(QString::fromUtf8("𠀀𠀁𠀂𠀃𠀄𠀅𠀆𠀇.png"), Qt::darkMagenta, 120, 170));
+            QVERIFY(fixture->writeImage(QStringLiteral("Re\u0301sume\u0301 e\u0301te\u0301 2026.jpg"),
+                                        Qt::darkRed, 120, 170));
         }
         makePage(qMax(mode, 0));
         page->setContentWH(sizeMode ? 10 : 20, page->picItemSlider->value());
