@@ -65,6 +65,11 @@ printf 'number_of_devices 2\n' >"$work/sane/test.conf"
 export SANE_CONFIG_DIR="$work/sane"
 export MORVIK_VIRTUAL=only
 export QT_QPA_PLATFORM=xcb
+# The program draws nothing with OpenGL. Where Xvfb offers GLX, Qt's GLX
+# integration loads Mesa's software driver for every window, and Mesa keeps a
+# block of its own start-up that the leak check at exit finds in a driver
+# already unloaded, so nothing can name it.
+export QT_XCB_GL_INTEGRATION=none
 # The X keyboard map library copies names with strndup from reply buffers
 # that hold no terminating NUL; the sanitizer's strict string check then reads
 # on past the reply. Only the X platform loads that library.
