@@ -13,10 +13,10 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStandardPaths>
-#include <QTextBoundaryFinder>
 #include <QVector>
 
 #include <lguiapplicationhelper.h>
+#include <ltextelide.h>
 
 #include <algorithm>
 
@@ -130,11 +130,7 @@ QString GlobalHelper::setShowString(const QString& str, int limitWidth)
     }
     // Five characters as the user sees them at each end: a surrogate pair, or a letter with its
     // combining marks, is one, and is never cut in two.
-    QVector<int> bounds;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, str);
-    for (int at = finder.position(); at != -1; at = finder.toNextBoundary()) {
-        bounds.append(at);
-    }
+    const QVector<int> bounds = LTextElide::characterBounds(str);
     constexpr int kKept = 5;
     const int characters = bounds.size() - 1;
     const int head = bounds.at(std::min(kKept, characters));

@@ -22,19 +22,32 @@ struct Cost
     qint64 peakMegabytes = -1;
 };
 
-// A "VmHWM:" or "VmRSS:" line of /proc/self/status, in kilobytes.
-inline qint64 statusKilobytes(const char* key)
+// The number after key on its line of the /proc file; -1 when there is none.
+inline qint64 procField(const QString& file, const char* key)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
+    QFile proc(file);
+    if (!proc.open(QIODevice::ReadOnly)) {
         return -1;
     }
-    for (const QByteArray& line : status.readAll().split('\n')) {
+    for (const QByteArray& line : proc.readAll().split('\n')) {
         if (line.startsWith(key)) {
             return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLongLong();
         }
     }
     return -1;
+}
+
+// A "VmHWM:" or "VmRSS:" line of /proc/self/status, in kilobytes.
+inline qint64 statusKilobytes(const char* key)
+{
+    return procField(QStringLiteral("/proc/self/status"), key);
+}
+
+// The bytes the process has read so far through read calls, of files and pipes alike, whichever of
+// its threads read them.
+inline qint64 bytesRead()
+{
+    return procField(QStringLiteral("/proc/self/io"), "rchar:");
 }
 
 // Sets the peak back to the present resident size.

@@ -55,21 +55,6 @@ void pulse(const QByteArray& pipe)
     }
 }
 
-// What the process has read so far through read calls, of files and pipes alike; -1 when unknown.
-qint64 bytesRead()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:")) {
-            return line.mid(6).trimmed().toLongLong();
-        }
-    }
-    return -1;
-}
-
 // Page contents compressed as a PDF writer compresses them: the zlib stream without Qt's length prefix.
 QByteArray deflated(const QByteArray& content)
 {
@@ -437,10 +422,10 @@ private slots:
             // Sparse: the size costs the disk nothing.
             QVERIFY(file.resize(kSize));
         }
-        const qint64 before = bytesRead();
+        const qint64 before = WorkMeter::bytesRead();
         worker->SlotAddPic({local(name)}, 0, 1, 1);
         QTRY_COMPARE_WITH_TIMEOUT(receiver->results.size(), 1, PAGINOR_GUARD_MS);
-        const qint64 read = bytesRead() - before;
+        const qint64 read = WorkMeter::bytesRead() - before;
         QVERIFY(receiver->results.first().second.isNull());
         QVERIFY(QFile::remove(path(name)));
         QVERIFY2(before >= 0 && read <= kMostRead,

@@ -35,6 +35,16 @@ bool LTextElide::faceDrawsEllipsis(const QFont& font)
     return glyphs.size() == 1 && glyphs.first() != 0 && !face.pathForGlyph(glyphs.first()).isEmpty();
 }
 
+QVector<int> LTextElide::characterBounds(const QString& text)
+{
+    QVector<int> bounds;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (int at = finder.position(); at != -1; at = finder.toNextBoundary()) {
+        bounds.append(at);
+    }
+    return bounds;
+}
+
 QString LTextElide::elidedText(const QFont& font, const QString& text, Qt::TextElideMode mode, int width)
 {
     const QFontMetrics metrics(font);
@@ -46,11 +56,7 @@ QString LTextElide::elidedText(const QFont& font, const QString& text, Qt::TextE
     }
     const QString mark = QStringLiteral("...");
     // Cut between characters as the user sees them, never inside one.
-    QVector<int> bounds;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    for (int at = finder.position(); at != -1; at = finder.toNextBoundary()) {
-        bounds.append(at);
-    }
+    const QVector<int> bounds = characterBounds(text);
     const int clusters = bounds.size() - 1;
     auto keeping = [&](int kept) {
         switch (mode) {

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QVector>
 
 // Shortens a line of text to a width with a mark that the font really draws.
 // Qt takes its ellipsis from the font's first face only and, when that face has
@@ -20,6 +21,11 @@ public:
 
     // Whether the first face of font draws U+2026 with some ink.
     static bool drawsEllipsis(const QFont& font);
+
+    // The positions between the characters of text as the user sees them (a
+    // surrogate pair, or a letter with its combining marks, is one), from 0 to
+    // text.size(): the only places where text may be cut.
+    static QVector<int> characterBounds(const QString& text);
 
 private:
     static bool faceDrawsEllipsis(const QFont& font);

@@ -85,31 +85,26 @@ bool readPictureFile(const std::string& path, std::vector<uint8_t>& bytes, Forma
     if (!in)
         return false;
     const std::streamoff size = in.tellg();
-    if (size < 0 || !in.seekg(0)) {
-        in.clear();
-        in.seekg(0);
-    }
+    in.seekg(0);
     bytes.resize(size_t(kHeadBytes));
     in.read(reinterpret_cast<char*>(bytes.data()), kHeadBytes);
     bytes.resize(size_t(in.gcount()));
     if (in.bad())
         return false;
     format = formatOfContent(bytes);
-    // A file shorter than its head has been read whole already.
+    // A file no longer than its head has been read whole already.
     if (format == Format::Unknown || !in)
         return true;
-    // Read in one go where the size is known; a byte at a time took seconds for tens of megabytes.
-    const size_t head = bytes.size();
-    if (size >= 0) {
-        if (size_t(size) <= head)
-            return true;
-        bytes.resize(size_t(size));
-        const std::streamsize rest = std::streamsize(size) - std::streamsize(head);
-        in.read(reinterpret_cast<char*>(bytes.data() + head), rest);
-        return in.gcount() == rest;
+    if (size < 0) {
+        bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return !in.bad();
     }
-    bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    // The rest in one go where the size is known; a byte at a time took seconds for tens of megabytes.
+    const std::streamsize head = std::streamsize(bytes.size());
+    const std::streamsize rest = std::max<std::streamsize>(0, std::streamsize(size) - head);
+    bytes.resize(size_t(head + rest));
+    in.read(reinterpret_cast<char*>(bytes.data() + head), rest);
+    return in.gcount() == rest;
 }
 
 // Puts an 8-bit image with an alpha channel (grey and alpha, or blue, green, red and alpha) on white
