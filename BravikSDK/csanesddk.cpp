@@ -1,6 +1,7 @@
 #include "csanesddk.h"
 
 #include "sanevalues.h"
+#include "threadunwinder.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -76,6 +77,7 @@ CSaneSDDK::~CSaneSDDK() = default;
 
 long CSaneSDDK::Init()
 {
+    ensureThreadUnwinder();
     SANE_Int version = 0;
     const SANE_Status status = sane_init(&version, auth_callback);
     qCDebug(lcSession) << "sane_init returns" << status << "version" << SANE_VERSION_MAJOR(version) << "."
