@@ -11,11 +11,8 @@
 # grow with the page count (one page buffer at a time).
 set -euo pipefail
 build=${1:-build}
-driver=$(realpath "$build/bin/braviksdk_scan" 2> /dev/null || true)
-if [ ! -x "$driver" ]; then
-  echo "braviksdk: $build/bin/braviksdk_scan is not built (configure with -DPAGINOR_BENCH=ON)"
-  exit 1
-fi
+. "$(dirname "$0")/common/testbackend.sh"
+sdk_driver=$(bench_driver braviksdk "$build" braviksdk_scan) || exit 1
 for tool in scanimage /usr/bin/time; do
   command -v "$tool" > /dev/null || { echo "braviksdk: $tool is missing (scripts/install-deps)"; exit 1; }
 done
@@ -27,39 +24,20 @@ out=$(mktemp -d -p "$shm")
 trap 'rm -rf "$work" "$out"' EXIT
 bench_figures="$work/figures"
 . "$(dirname "$0")/common/interleave.sh"
-echo test > "$work/dll.conf"
-cat > "$work/test.conf" <<CONF
-number_of_devices 1
-mode Color
-depth 8
-resolution 300.0
-test-picture "Solid black"
-geometry_max 300.0
-tl_x 0.0
-tl_y 0.0
-br_x 210.0
-br_y 297.0
-CONF
-export SANE_CONFIG_DIR="$work" out driver
-export feeder="Automatic Document Feeder"
+test_backend "$work" "mode Color" "depth 8" "resolution 300.0" 'test-picture "Solid black"' "geometry_max 300.0" \
+  "tl_x 0.0" "tl_y 0.0" "br_x 210.0" "br_y 297.0"
+export out sdk_driver
 rounds=${BRAVIKSDK_BENCH_RUNS:-7}
 
-# The options follow the device in the driver's arguments: PATTERN and SOURCE come first.
-sdk_run() {
-  local batches=$1 pattern=$2 source=$3
-  timeout $((60 + 20 * batches)) "$driver" -b "$batches" test:0 "$pattern" "$source" mode=Color resolution=300 \
-    tl-x=0 tl-y=0 br-x=210 br-y=297
-}
-export -f sdk_run
 side_scanimage() {
   timeout 60 scanimage -d test:0 --source "$feeder" --mode Color --resolution 300 -l 0 -t 0 -x 210 -y 297 \
     --format=pnm --batch="$out/out%d.pnm"
 }
-side_files() { sdk_run 1 "$out/out%d.pnm" "$feeder"; }
-side_bare() { sdk_run 1 - "$feeder"; }
-side_one() { sdk_run 1 "$out/out%d.pnm" Flatbed; }
-side_b4() { sdk_run 4 - "$feeder"; }
-side_b16() { sdk_run 16 - "$feeder"; }
+side_files() { sdk_scan 1 "$out/out%d.pnm" "$feeder"; }
+side_bare() { sdk_scan 1 - "$feeder"; }
+side_one() { sdk_scan 1 "$out/out%d.pnm" Flatbed; }
+side_b4() { sdk_scan 4 - "$feeder"; }
+side_b16() { sdk_scan 16 - "$feeder"; }
 bench_prepare() { rm -f "$out"/*; }
 # The two sides that write compare only if they wrote the same pages: ten
 # files of one pixel size (scanimage's header holds a comment of its own).

@@ -17,11 +17,8 @@
 # buffers, about 80 MB, and flat).
 set -euo pipefail
 build=${1:-build}
-driver=$(realpath "$build/bin/scanner_road" 2> /dev/null || true)
-if [ ! -x "$driver" ]; then
-  echo "scanner: $build/bin/scanner_road is not built (configure with -DPAGINOR_BENCH=ON)"
-  exit 1
-fi
+. "$(dirname "$0")/common/testbackend.sh"
+worker_driver=$(bench_driver scanner "$build" scanner_road) || exit 1
 for tool in scanimage /usr/bin/time; do
   command -v "$tool" > /dev/null || { echo "scanner: $tool is missing (scripts/install-deps)"; exit 1; }
 done
@@ -31,15 +28,9 @@ trap 'rm -rf "$work"' EXIT
 bench_figures="$work/figures"
 . "$(dirname "$0")/common/interleave.sh"
 . "$(dirname "$0")/common/scanimage.sh"
-mkdir -p "$work/sane" "$work/home/Documents" "$work/home/Downloads"
-echo test > "$work/sane/dll.conf"
-cat > "$work/sane/test.conf" <<CONF
-number_of_devices 1
-test-picture "Color pattern"
-geometry_max 300.0
-CONF
-export SANE_CONFIG_DIR="$work/sane" work driver
-export feeder="Automatic Document Feeder"
+mkdir -p "$work/home/Documents" "$work/home/Downloads"
+test_backend "$work/sane" 'test-picture "Color pattern"' "geometry_max 300.0"
+export work worker_driver worker_home="$work/home"
 rounds=${SCANNER_BENCH_RUNS:-5}
 quality_sides "$work/quality" 20 -d test:0 --mode Color --resolution 300 -l 0 -t 0 -x 210 -y 297
 
@@ -50,10 +41,7 @@ side_scanimage() {
   done
 }
 # worker BATCHES ISCUT
-worker() {
-  HOME="$work/home" timeout $((60 + 30 * $1)) "$driver" -b "$1" test:0 "$work/out" "$2" jpg "source=$feeder" \
-    mode=Color resolution=300 tl-x=0 tl-y=0 br-x=210 br-y=297
-}
+worker() { worker_scan "$1" "$work/out" "$2"; }
 side_worker() { worker 2 0; }
 side_worker_cut() { worker 2 1; }
 side_w0() { worker 0 0; }
