@@ -3,7 +3,7 @@
 # with the next side, so none always runs first or last), reported as minimum
 # and median wall time and the largest peak memory. Source it, define each
 # side as a shell function side_NAME, then
-#   interleave ROUNDS NAME...   runs the sides; a side that fails ends the script
+#   interleave ROUNDS NAME...   runs the sides; a side that fails or hangs ends the script
 #   figure NAME min|median|kb   one of its figures (ms, or kB)
 #   show LABEL NAME             prints its line
 # A side runs as `bash -c side_NAME`, so its peak memory is the largest of
@@ -18,20 +18,19 @@ if [ -z "${bench_figures:-}" ]; then
 fi
 mkdir -p "$bench_figures"
 
-# SANE's test backend now and then deadlocks when it cancels its reader thread
-# (the thread dies holding the dynamic loader's lock), whoever its front end
-# is: a side whose run a `timeout` cut off (status 124) is made again.
+# A side runs its scans under a `timeout`: a run that one cut off (status 124)
+# hung, and fails the bench as any other failure does, but is named a hang.
+# No run is made again, so that a hang cannot hide behind a second attempt.
 bench_run_side() {
-  local side=$1 attempt status
-  for attempt in 1 2 3; do
-    start=$(date +%s%N)
-    status=0
-    /usr/bin/time -f %M -o "$bench_figures/time" bash -c "side_$side" > "$bench_figures/log" 2>&1 || status=$?
-    end=$(date +%s%N)
-    [ "$status" -eq 124 ] || break
-    echo "  (a run of $side hung in the test backend and was made again)"
-    if declare -F bench_prepare > /dev/null; then bench_prepare "$side"; fi
-  done
+  local side=$1 status=0
+  start=$(date +%s%N)
+  /usr/bin/time -f %M -o "$bench_figures/time" bash -c "side_$side" > "$bench_figures/log" 2>&1 || status=$?
+  end=$(date +%s%N)
+  if [ "$status" -eq 124 ]; then
+    echo "  side $side HUNG: its timeout cut the run off after $(((end - start) / 1000000)) ms; its last output:"
+    tail -5 "$bench_figures/log"
+    return 1
+  fi
   if [ "$status" -ne 0 ]; then
     echo "  side $side failed (status $status):"
     tail -5 "$bench_figures/log"

@@ -10,7 +10,8 @@
 # wall time: on a loaded machine the difference drowns in the waits).
 # Source it, then
 #   quality_sides FOLDER PAGES SCANIMAGE_OPTION...
-#       untimed: scans one page of those options as PNM into FOLDER and
+#       untimed: scans one page of those options as PNM into FOLDER (under a
+#       `timeout`: a scan that hangs ends the script, named a hang) and
 #       defines the sides q75 and q50 (name them among interleave's sides)
 #   quality_cost
 #       prints the processor time of the encodes and their difference
@@ -26,8 +27,13 @@ quality_sides() {
   mkdir -p "$quality_folder"
   : > "$quality_folder/q75.cpu"
   : > "$quality_folder/q50.cpu"
-  scanimage "$@" --format=pnm > "$quality_folder/page.pnm" 2> "$quality_folder/log" ||
-    { echo "  scanimage gave no page to encode:"; tail -3 "$quality_folder/log"; exit 1; }
+  local status=0
+  timeout 60 scanimage "$@" --format=pnm > "$quality_folder/page.pnm" 2> "$quality_folder/log" || status=$?
+  if [ "$status" -eq 124 ]; then
+    echo "  scanimage HUNG on the page to encode: its timeout cut it off"
+    exit 1
+  fi
+  [ "$status" -eq 0 ] || { echo "  scanimage gave no page to encode:"; tail -3 "$quality_folder/log"; exit 1; }
   export quality_folder quality_pages
 }
 
