@@ -3,6 +3,14 @@
 // its own (the workers through worker_driver), one processor each, the sides
 // interleaved; prints minimum and median, peak memory and the ratios with
 // their targets.
+//
+// The merge syncs its document to disk (fdatasync) before it shows it under
+// its name, as a user's document must be; img2pdf leaves its own in the page
+// cache. So the img2pdf side is img2pdf followed by `sync --data` of its
+// document, the same fdatasync, in one timed process: both merges are timed
+// with their output synced. The merge is also timed with its sync made a
+// no-op by a preloaded library, shown beside them and held to no target, so a
+// reader sees how much of the figure is the disk's.
 
 #include "common/benchrun.h"
 
@@ -30,6 +38,22 @@ constexpr int kMergeSizes[] = {50, 100};
 QString driver()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/worker_driver");
+}
+
+// Runs program with library put in front of the C library for it alone.
+bench::Sample runPreloaded(const QByteArray& library, const QString& program, const QStringList& arguments)
+{
+    const bool hadPreload = qEnvironmentVariableIsSet("LD_PRELOAD");
+    const QByteArray preload = qgetenv("LD_PRELOAD");
+    // After a preload that is there already: a sanitizer's runtime must stay first.
+    qputenv("LD_PRELOAD", preload.isEmpty() ? library : preload + ':' + library);
+    const bench::Sample sample = bench::runProcess(program, arguments);
+    if (hadPreload) {
+        qputenv("LD_PRELOAD", preload);
+    } else {
+        qunsetenv("LD_PRELOAD");
+    }
+    return sample;
 }
 
 // One processor for the outside tools that would take more.
@@ -145,7 +169,8 @@ bool thumbnails(const QString& folder)
 
 bool pdfMerge(const QString& folder, int pageCount)
 {
-    std::printf("PDF merge: %d A4 pages of 300 dpi as JPEG into one document, whole processes, %d rounds\n",
+    std::printf("PDF merge: %d A4 pages of 300 dpi as JPEG into one document, whole processes, each document "
+                "synced to disk, %d rounds\n",
                 pageCount, kRounds);
     const QString pages = folder + QStringLiteral("/%1").arg(pageCount);
     QDir().mkpath(pages);
@@ -159,18 +184,46 @@ bool pdfMerge(const QString& folder, int pageCount)
     for (const QString& file : files) {
         inputBytes += QFileInfo(file).size();
     }
+    // The merge without its sync reads the same files under the same names in a folder of its own, so
+    // that it writes its own document beside them.
+    const QString unsyncedPages = pages + QStringLiteral("/unsynced");
+    QDir().mkpath(unsyncedPages);
+    QStringList unsyncedFiles;
+    for (const QString& file : files) {
+        const QString path = unsyncedPages + QLatin1Char('/') + QFileInfo(file).fileName();
+        if (!QFile::link(QFileInfo(file).canonicalFilePath(), path)) {
+            std::printf("  could not link the pages\n");
+            return false;
+        }
+        unsyncedFiles << path;
+    }
     const QString merged = pages + QStringLiteral("/page000.pdf");
+    const QString unsyncedMerged = unsyncedPages + QStringLiteral("/page000.pdf");
     const QString reference = pages + QStringLiteral("/reference.pdf");
-    std::vector<std::function<bench::Sample()>> sides{[&] {
-        QFile::remove(merged);
-        return bench::runProcess(driver(), QStringList{QStringLiteral("merge")} + files);
-    }};
+    std::vector<std::function<bench::Sample()>> sides{
+        [&] {
+            QFile::remove(merged);
+            return bench::runProcess(driver(), QStringList{QStringLiteral("merge")} + files);
+        },
+        [&] {
+            bench::Sample sample = runPreloaded(QByteArrayLiteral(BENCH_NOSYNC_LIBRARY), driver(),
+                                                QStringList{QStringLiteral("merge")} + unsyncedFiles);
+            // Removed at once, so that the kernel drops its unwritten data instead of writing them back
+            // while the next side runs.
+            sample.ok = sample.ok && QFile::remove(unsyncedMerged);
+            return sample;
+        }};
     const bool haveImg2pdf = !QStandardPaths::findExecutable(QStringLiteral("img2pdf")).isEmpty();
     if (haveImg2pdf) {
-        const QStringList arguments = QStringList(files) << QStringLiteral("-o") << reference;
+        const QStringList arguments =
+            QStringList{
+                QStringLiteral("-c"),
+                QStringLiteral("out=$1; shift; img2pdf -o \"$out\" \"$@\" && exec sync --data \"$out\""),
+                QStringLiteral("sh"), reference}
+            << files;
         sides.push_back([&, arguments] {
             QFile::remove(reference);
-            return bench::runProcess(QStringLiteral("img2pdf"), arguments);
+            return bench::runProcess(QStringLiteral("sh"), arguments);
         });
     }
     const std::vector<bench::Figures> figures = bench::interleave(kRounds, sides);
@@ -181,19 +234,27 @@ bool pdfMerge(const QString& folder, int pageCount)
     const qint64 ourSize = QFileInfo(merged).size();
     std::printf("  input %.1f MB of JPEG\n", inputBytes / 1e6);
     bench::printFigures("MergePDFThread (worker_driver)", figures[0]);
+    if (figures[1].ok) {
+        bench::printFigures("MergePDFThread, its sync a no-op", figures[1]);
+        std::printf("  the sync: %.1f ms of the merge's median (%.0f %%), held to no target\n",
+                    figures[0].medianMs - figures[1].medianMs,
+                    100.0 * (figures[0].medianMs - figures[1].medianMs) / figures[0].medianMs);
+    } else {
+        std::printf("  the merge with its sync a no-op did not write its document\n");
+    }
     if (!haveImg2pdf) {
         std::printf("  img2pdf not installed: no ratio\n");
         return true;
     }
-    if (!figures[1].ok) {
-        std::printf("  img2pdf failed\n");
+    if (!figures[2].ok) {
+        std::printf("  img2pdf and its sync failed\n");
         return false;
     }
-    bench::printFigures("img2pdf", figures[1]);
+    bench::printFigures("img2pdf, then sync --data", figures[2]);
     const qint64 referenceSize = QFileInfo(reference).size();
-    bench::printRatio("MergePDFThread / img2pdf", figures[0], figures[1], 0.8);
+    bench::printRatio("MergePDFThread / img2pdf + sync", figures[0], figures[2], 0.8);
     std::printf("  peak memory MergePDFThread / img2pdf: %.2f\n",
-                double(figures[0].peakKb) / double(figures[1].peakKb));
+                double(figures[0].peakKb) / double(figures[2].peakKb));
     const double sizeDifference = 100.0 * double(ourSize - referenceSize) / double(referenceSize);
     std::printf("  size %lld against %lld bytes: %+.2f %% (target within 1 %%) %s\n",
                 static_cast<long long>(ourSize), static_cast<long long>(referenceSize), sizeDifference,
