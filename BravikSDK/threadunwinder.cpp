@@ -21,10 +21,11 @@ void* endThroughExit(void*)
 // locks while it does. SANE's thread-based readers run with asynchronous
 // cancellation, end through pthread_exit, and are cancelled by their backend
 // when the next page starts: a cancel that lands while the first reader loads
-// the unwinder kills it with those locks held, and every later pthread_create
-// of the process waits for them for good (about one fresh feeder scan in
-// twenty). A thread of our own that ends through pthread_exit, joined before
-// any backend runs, has the unwinder loaded before the first reader exists.
+// the unwinder kills it with those locks held, and every later thread start,
+// library load or unload of the process waits for them for good (about one
+// fresh feeder scan in twenty). A thread of our own that ends through
+// pthread_exit, joined before any backend runs, has the unwinder loaded
+// before the first reader exists.
 void ensureThreadUnwinder()
 {
     static std::once_flag once;
