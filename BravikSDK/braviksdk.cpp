@@ -1,6 +1,8 @@
 #include "braviksdk.h"
 
 #include "csanesddk.h"
+#include "pendingcall.h"
+#include "sanevalues.h"
 
 // The library serves one SANE session and one open device at a time; every
 // exported function forwards to this object.
@@ -100,5 +102,19 @@ long CloseDev([[maybe_unused]] long nDevIndex)
 long ExitDev(void)
 {
     return g_saneSDK.ExitDev();
+}
+
+long GetPendingCall(char* szDevName, char* szCall, long& nElapsedMs)
+{
+    PendingCall::Record record;
+    const bool pending = PendingCall::current(record);
+    if (szDevName) {
+        SaneValues::copy(szDevName, 1024, record.device.c_str());
+    }
+    if (szCall) {
+        SaneValues::copy(szCall, 256, record.call.c_str());
+    }
+    nElapsedMs = static_cast<long>(record.elapsed.count());
+    return pending ? ERROR_GOOD : STATUS_EOF;
 }
 }

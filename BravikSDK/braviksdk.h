@@ -87,6 +87,13 @@ BRAVIKSDK_EXPORT long CancelScan(long nDevIndex);
 BRAVIKSDK_EXPORT long GetFedSheetCount(long nDevIndex, BRAVIKSDK_OUT nCount);
 BRAVIKSDK_EXPORT long CloseDev(long nDevIndex);
 BRAVIKSDK_EXPORT long ExitDev(void);
+// The SANE call the library is inside now, from any thread at any time, and
+// never waiting for a backend: its name ("sane_read") into szCall (256
+// bytes), the device it was made for into szDevName (1024 bytes, empty for
+// the calls of the whole library: sane_init, sane_get_devices) and the
+// milliseconds since it was made. STATUS_EOF, the texts empty and 0, when the
+// library is inside no call.
+BRAVIKSDK_EXPORT long GetPendingCall(char* szDevName, char* szCall, BRAVIKSDK_OUT nElapsedMs);
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,6 @@
 #include "csanesddk.h"
 
+#include "pendingcall.h"
 #include "sanevalues.h"
 #include "threadunwinder.h"
 
@@ -79,7 +80,10 @@ long CSaneSDDK::Init()
 {
     ensureThreadUnwinder();
     SANE_Int version = 0;
-    const SANE_Status status = sane_init(&version, auth_callback);
+    const SANE_Status status = [&version] {
+        const PendingCall call("sane_init", nullptr);
+        return sane_init(&version, auth_callback);
+    }();
     qCDebug(lcSession) << "sane_init returns" << status << "version" << SANE_VERSION_MAJOR(version) << "."
                        << SANE_VERSION_MINOR(version) << "." << SANE_VERSION_BUILD(version);
     return status;
@@ -90,7 +94,10 @@ long CSaneSDDK::GetDevCount(long& nDevCount)
     QElapsedTimer timer;
     timer.start();
     const SANE_Device** list = nullptr;
-    const SANE_Status status = sane_get_devices(&list, SANE_FALSE);
+    const SANE_Status status = [&list] {
+        const PendingCall call("sane_get_devices", nullptr);
+        return sane_get_devices(&list, SANE_FALSE);
+    }();
     device_list = status == SANE_STATUS_GOOD ? list : nullptr;
     qCDebug(lcSession) << "sane_get_devices returns" << status << "after" << timer.elapsed() / 1000 << "s";
     if (!device_list || !device_list[0]) {
@@ -145,7 +152,10 @@ long CSaneSDDK::OpenDev(const char* name)
     bCapabilitiesCounted = false;
     gDPI = 0;
     SANE_Handle handle = nullptr;
-    const SANE_Status status = sane_open(name, &handle);
+    const SANE_Status status = [name, &handle] {
+        const PendingCall call("sane_open", name);
+        return sane_open(name, &handle);
+    }();
     std::printf("opendev return is %d\n", status);
     std::fflush(stdout);
     qCDebug(lcSession) << "opendev return is" << status << "for" << name;
@@ -153,7 +163,9 @@ long CSaneSDDK::OpenDev(const char* name)
         return status;
     }
     sane_handle = handle;
-    m_pageLoop.attach(handle);
+    m_deviceName = name;
+    m_pageLoop.attach(handle, m_deviceName.c_str());
+    const PendingCall call("sane_get_option_descriptor", m_deviceName.c_str());
     m_options.load(handle);
     bhasSourceType = m_options.hasSourceOption();
     return status;
@@ -165,6 +177,7 @@ long CSaneSDDK::GetCapCount(long& nCapCount)
         qCWarning(lcSession) << "no device is open";
         return STATUS_INVAL;
     }
+    const PendingCall call("sane_get_option_descriptor", m_deviceName.c_str());
     m_options.load(sane_handle);
     bCapabilitiesCounted = true;
     bhasSourceType = m_options.hasSourceOption();
@@ -222,6 +235,7 @@ long CSaneSDDK::GetCapValue(long nCapIndex, char* szValue)
     }
     // Capability k is SANE option k + 1.
     const SANE_Int option = static_cast<SANE_Int>(nCapIndex) + 1;
+    const PendingCall call("sane_control_option", m_deviceName.c_str());
     if (isNumericType(descriptor->type) && descriptor->size == static_cast<SANE_Int>(sizeof(SANE_Word))) {
         SANE_Word word = 0;
         if (sane_control_option(sane_handle, option, SANE_ACTION_GET_VALUE, &word, nullptr) !=
@@ -334,6 +348,7 @@ long CSaneSDDK::SetCapCtrl(long capIndex, const char* capName, int capType, cons
         bIsFloat = isFlatbedSource(capValue);
     }
     SANE_Status status = SANE_STATUS_INVAL;
+    const PendingCall call("sane_control_option", m_deviceName.c_str());
     if (capType == CAP_TYPE_RANGE || capType == CAP_TYPE_WORD_LIST) {
         status = setNumber(option, capName, capValue);
     } else if (capType == CAP_TYPE_STRING_LIST) {
@@ -359,6 +374,7 @@ long CSaneSDDK::Scan(DevScanReciveCallback DevRecvFun, ScanResultCallback ScanRe
     int dpi = 0;
     bool oneSheet = true;
     if (sane_handle) {
+        const PendingCall call("sane_control_option", m_deviceName.c_str());
         // The device's own resolution: a set after the resolution (a source
         // or mode the backend reloads its options for) may have changed it.
         dpi = currentResolution();
@@ -385,9 +401,13 @@ long CSaneSDDK::CloseDev()
     // No cancel reaches the handle once the loop has let it go.
     m_pageLoop.detach();
     if (sane_handle) {
-        sane_close(sane_handle);
+        {
+            const PendingCall call("sane_close", m_deviceName.c_str());
+            sane_close(sane_handle);
+        }
         sane_handle = nullptr;
     }
+    m_deviceName.clear();
     return ERROR_GOOD;
 }
 
@@ -395,7 +415,11 @@ long CSaneSDDK::ExitDev()
 {
     m_pageLoop.detach();
     // sane_exit closes every handle and frees the device list.
-    sane_exit();
+    {
+        const PendingCall call("sane_exit", m_deviceName.c_str());
+        sane_exit();
+    }
+    m_deviceName.clear();
     m_options.clear();
     bCapabilitiesCounted = false;
     sane_handle = nullptr;

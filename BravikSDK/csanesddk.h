@@ -8,6 +8,7 @@
 
 #include <sane/sane.h>
 
+#include <string>
 #include <vector>
 
 // The one SANE session of the process: the device list of the last
@@ -53,6 +54,8 @@ private:
 
     const SANE_Device** device_list;
     SANE_Handle sane_handle;
+    // The name the open device was opened by; empty while none is open.
+    std::string m_deviceName;
     std::vector<QByteArray> m_vecCapStringParam;
     std::vector<int> m_vecCapIntParam;
     // The descriptor cache: capability k is SANE option k + 1.

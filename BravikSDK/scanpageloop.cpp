@@ -1,5 +1,7 @@
 #include "scanpageloop.h"
 
+#include "pendingcall.h"
+
 #include <QLoggingCategory>
 
 #include <poll.h>
@@ -17,14 +19,16 @@ Q_LOGGING_CATEGORY(lcPageLoop, "braviksdk.pageloop")
 constexpr int kSelectWaitMs = 200;
 } // namespace
 
-void ScanPageLoop::attach(SANE_Handle handle)
+void ScanPageLoop::attach(SANE_Handle handle, const char* device)
 {
     m_handle = handle;
+    m_device = device;
 }
 
 void ScanPageLoop::detach()
 {
     m_handle = nullptr;
+    m_device = nullptr;
 }
 
 void ScanPageLoop::cancel()
@@ -62,7 +66,7 @@ void ScanPageLoop::do_scan(int nDpi, bool oneSheet)
             reportStatus(SANE_STATUS_CANCELLED);
             break;
         }
-        SANE_Status status = sane_start(m_handle);
+        SANE_Status status = start();
         qCDebug(lcPageLoop) << "sane_start returns" << status << "for page" << nPages + 1;
         // A sheet the device started is through the feeder, even if a cancel drops it.
         if (status == SANE_STATUS_GOOD && !oneSheet) {
@@ -104,7 +108,10 @@ void ScanPageLoop::do_scan(int nDpi, bool oneSheet)
             break;
         }
     }
-    sane_cancel(m_handle);
+    {
+        const PendingCall call("sane_cancel", m_device);
+        sane_cancel(m_handle);
+    }
     m_bNonBlocking = false;
     m_nSelectFd = -1;
     qCDebug(lcPageLoop) << "scan ended after" << nPages << "pages";
@@ -118,7 +125,10 @@ SANE_Status ScanPageLoop::read_it(PageBuffer& page, int nDpi)
     m_bSheetHadData = false;
     for (bool first = true;; first = false) {
         SANE_Parameters params;
-        SANE_Status status = sane_get_parameters(m_handle, &params);
+        SANE_Status status = [this, &params] {
+            const PendingCall call("sane_get_parameters", m_device);
+            return sane_get_parameters(m_handle, &params);
+        }();
         if (status != SANE_STATUS_GOOD) {
             return status;
         }
@@ -144,7 +154,7 @@ SANE_Status ScanPageLoop::read_it(PageBuffer& page, int nDpi)
         if (cancelRequested()) {
             return SANE_STATUS_CANCELLED;
         }
-        status = sane_start(m_handle);
+        status = start();
         if (status != SANE_STATUS_GOOD) {
             qCWarning(lcPageLoop) << "page dropped: the next frame did not start:" << sane_strstatus(status);
             return status;
@@ -213,10 +223,17 @@ SANE_Status ScanPageLoop::readFrame(PageBuffer& page)
     return last;
 }
 
+SANE_Status ScanPageLoop::start() const
+{
+    const PendingCall call("sane_start", m_device);
+    return sane_start(m_handle);
+}
+
 void ScanPageLoop::prepareIo()
 {
     m_bNonBlocking = false;
     m_nSelectFd = -1;
+    const PendingCall call("sane_set_io_mode", m_device);
     const SANE_Status status = sane_set_io_mode(m_handle, SANE_TRUE);
     qCDebug(lcPageLoop) << "non-blocking I/O request returns" << status;
     if (status != SANE_STATUS_GOOD) {
@@ -261,7 +278,10 @@ SANE_Status ScanPageLoop::readChunk(SANE_Byte* chunk, SANE_Int nMax, SANE_Int& n
             waitForData();
         }
         nLength = 0;
-        const SANE_Status status = sane_read(m_handle, chunk, nMax, &nLength);
+        const SANE_Status status = [&] {
+            const PendingCall call("sane_read", m_device);
+            return sane_read(m_handle, chunk, nMax, &nLength);
+        }();
         if (status != SANE_STATUS_GOOD || nLength > 0 || !m_bNonBlocking) {
             return status;
         }

@@ -26,9 +26,10 @@ public:
     ScanPageLoop(const ScanPageLoop&) = delete;
     ScanPageLoop& operator=(const ScanPageLoop&) = delete;
 
-    // The device the next scans run on; null when it is closed. On the
-    // thread that scans.
-    void attach(SANE_Handle handle);
+    // The device the next scans run on, and the name it was opened by (kept
+    // by the caller while attached); null when it is closed. On the thread
+    // that scans.
+    void attach(SANE_Handle handle, const char* device);
     void detach();
 
     // Runs the loop on the attached device. oneSheet: a flatbed, or a device
@@ -43,6 +44,7 @@ private:
     void do_scan(int nDpi, bool oneSheet);
     SANE_Status read_it(PageBuffer& page, int nDpi);
     SANE_Status readFrame(PageBuffer& page);
+    SANE_Status start() const;
     bool cancelRequested() const { return m_bCancelRequested.load(); }
     void prepareIo();
     void waitForData() const;
@@ -52,6 +54,7 @@ private:
     void reportStatus(int status);
 
     SANE_Handle m_handle = nullptr;
+    const char* m_device = nullptr;
     std::atomic<bool> m_bCancelRequested{false};
     std::atomic<int> m_nSheetsFed{0};
 

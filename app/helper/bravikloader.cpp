@@ -9,6 +9,8 @@
 
 #include <braviksdk.h>
 
+#include <atomic>
+
 namespace {
 
 // What a call answers when the library is missing: the library's own "initialisation failed".
@@ -20,8 +22,25 @@ LazyModule& scannerLibrary()
     return library;
 }
 
+using PendingCallFunction = long (*)(char*, char*, long&);
+std::atomic<PendingCallFunction> gPendingCall{nullptr};
+
+// Bound with the first entry, on the worker that loads the library: the
+// question of the call under way comes from the GUI thread while a worker may
+// be inside a backend, when neither loading the library nor asking the
+// dynamic linker may be risked there.
+void bindPendingCall()
+{
+    static const bool bound = [] {
+        gPendingCall = scannerLibrary().entry<PendingCallFunction>("GetPendingCall");
+        return true;
+    }();
+    Q_UNUSED(bound)
+}
+
 template <typename F> F entry(const char* name)
 {
+    bindPendingCall();
     return scannerLibrary().entry<F>(name);
 }
 
@@ -155,4 +174,16 @@ long ExitDev(void)
 {
     static const auto call = entry<long (*)()>("ExitDev");
     return call ? call() : noLibrary();
+}
+
+// Never loads the library: before any other call no worker can be inside it.
+long GetPendingCall(char* szDevName, char* szCall, long& nElapsedMs)
+{
+    const PendingCallFunction call = gPendingCall.load();
+    if (call) {
+        return call(szDevName, szCall, nElapsedMs);
+    }
+    noText(szDevName, szCall);
+    nElapsedMs = 0;
+    return STATUS_EOF;
 }
