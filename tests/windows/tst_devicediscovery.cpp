@@ -553,9 +553,16 @@ void TestDeviceDiscovery::closeDuringDiscovery()
     m_window = std::make_unique<MainWindow_ZVR>();
     m_window->show();
     QVERIFY(!GlobalHelper::bGetDeviceThreadIsEnd);
-    QVERIFY(m_window->close());
-    // Nothing runs any more and nothing arrives later.
+    QSignalSpy closedForGood(m_window.get(), &MainWindow_ZVR::signalClosed);
+    // The window goes at once without waiting for the workers, which may be
+    // inside a device; it closes for good once they have finished.
+    QVERIFY(!m_window->close());
+    QVERIFY(!m_window->isVisible());
+    QVERIFY(m_window->isEnding());
+    // Nothing more is started, and nothing arrives later.
     QVERIFY(GlobalHelper::bGetDeviceThreadIsEnd);
+    QTRY_COMPARE_WITH_TIMEOUT(closedForGood.count(), 1, PAGINOR_GUARD_MS);
+    QVERIFY(!m_window->discovery()->hasRunningJobs());
     QTest::qWait(200);
     m_window.reset();
 }

@@ -10,6 +10,8 @@
 #include <QLoggingCategory>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 Q_LOGGING_CATEGORY(lcDiscovery, "paginor.discovery")
 
@@ -44,6 +46,13 @@ bool DeviceDiscoveryCoordinator::isRunning() const
 
 void DeviceDiscoveryCoordinator::stopAll()
 {
+    for (const QPointer<QThread>& thread : qAsConst(m_endingThreads)) {
+        if (thread) {
+            thread->wait();
+            delete thread.data();
+        }
+    }
+    m_endingThreads.clear();
     if (m_bWaitingForScanner) {
         m_bWaitingForScanner = false;
         m_bStopped = true;
@@ -57,6 +66,48 @@ void DeviceDiscoveryCoordinator::stopAll()
     stopCameraJob();
     stopScannerJob();
     GlobalHelper::bGetDeviceThreadIsEnd = true;
+}
+
+void DeviceDiscoveryCoordinator::letGo()
+{
+    m_bWaitingForScanner = false;
+    m_bStopped = true;
+    GlobalHelper::bGetDeviceThreadIsEnd = true;
+    if (_getCameraInfoThread || _getScannerInfoThread) {
+        qCDebug(lcDiscovery) << "the discovery is let go before its end";
+    }
+    letGoJob(getCameraInfoThread, _getCameraInfoThread);
+    letGoJob(getScannerInfoThread, _getScannerInfoThread);
+}
+
+template <typename Worker> void DeviceDiscoveryCoordinator::letGoJob(Worker*& worker, QThread*& thread)
+{
+    if (thread) {
+        // The worker goes with its thread's end (deleteLater on finished).
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        connect(thread, &QThread::finished, this, &DeviceDiscoveryCoordinator::endingThreadFinished,
+                Qt::QueuedConnection);
+        thread->quit();
+        m_endingThreads.append(thread);
+    }
+    thread = nullptr;
+    worker = nullptr;
+}
+
+void DeviceDiscoveryCoordinator::endingThreadFinished()
+{
+    if (!hasRunningJobs()) {
+        emit signalJobsEnded();
+    }
+}
+
+bool DeviceDiscoveryCoordinator::hasRunningJobs() const
+{
+    if (_getCameraInfoThread || _getScannerInfoThread) {
+        return true;
+    }
+    return std::any_of(m_endingThreads.cbegin(), m_endingThreads.cend(),
+                       [](const QPointer<QThread>& thread) { return thread && !thread->isFinished(); });
 }
 
 void DeviceDiscoveryCoordinator::stopCameraJob()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -25,8 +27,17 @@ public:
     void startGetDeviceThread();
     bool isRunning() const;
     // Ends a discovery that runs: waits for its workers, drops what they have
-    // not reported yet, and starts nothing more. Used when the window closes.
+    // not reported yet, and starts nothing more. Used when the window closes
+    // for good.
     void stopAll();
+    // Ends a discovery that runs without waiting for it: its workers are let
+    // go (deleted once their threads have finished, their reports dropped),
+    // nothing more is started, and signalJobsEnded tells when the last
+    // thread has finished. Used when the window goes while a worker may be
+    // inside a device.
+    void letGo();
+    // A worker thread of a discovery has not finished yet.
+    bool hasRunningJobs() const;
 
     int cameraDeviceCount = 0;
     int scannerDeviceCount = 0;
@@ -37,6 +48,8 @@ signals:
     void signalGetDeviceInfoOver();
     // A later discovery started: the device list shows page 0.
     void signalSetDevicePage(int pageIndex);
+    // The last thread let go has finished.
+    void signalJobsEnded();
 
 public slots:
     void slotNoCamera();
@@ -60,6 +73,8 @@ private:
     void beginDiscovery();
     void stopCameraJob();
     void stopScannerJob();
+    template <typename Worker> void letGoJob(Worker*& worker, QThread*& thread);
+    void endingThreadFinished();
 
     bool bIsFirstRunApp = true;
     GetCameraInfoThread* getCameraInfoThread = nullptr;
@@ -72,4 +87,6 @@ private:
     bool m_bScannerParQueried = false;
     bool m_bStopped = false;
     bool m_bWaitingForScanner = false;
+    // Threads let go until they have finished; deleted then.
+    QList<QPointer<QThread>> m_endingThreads;
 };

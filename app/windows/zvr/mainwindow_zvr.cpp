@@ -3,6 +3,7 @@
 #include "helper/globalhelper.h"
 #include "thread/scannerjobgate.h"
 #include "ui_mainwindow_zvr.h"
+#include "windows/zvr/deviceanswerwatch.h"
 #include "windows/zvr/devicediscoverycoordinator.h"
 #include "windows/zvr/devicemanagerform_zvr.h"
 #include "windows/zvr/filelistform_zvr.h"
@@ -70,6 +71,7 @@ MainWindow_ZVR::MainWindow_ZVR(QWidget* parent) : LMainWindow(parent), ui(new Ui
     m_discovery = new DeviceDiscoveryCoordinator(this);
     m_scan = new ScanCoordinator(this);
     m_merge = new MergeCoordinator(this);
+    m_answerWatch = new DeviceAnswerWatch(this);
     if (auto* app = qobject_cast<LApplication*>(QCoreApplication::instance())) {
         connect(app, &LApplication::newInstanceStarted, this, &MainWindow_ZVR::slotAnotherStart);
     }
@@ -631,26 +633,49 @@ void MainWindow_ZVR::closeEvent(QCloseEvent* event)
     if (!m_bEnding && prePageIndex == ScanPage) {
         emit signalUnInitSDK();
     }
-    if (m_scan->isUsingScanner()) {
-        // The window goes at once; a feeder batch ends after the page being
-        // acquired and the scanner is closed, then the window closes for good.
+    if (m_scan->isUsingScanner() || m_discovery->hasRunningJobs()) {
         if (!m_bEnding) {
-            m_bEnding = true;
-            hide();
-            qCDebug(lcMainWindow) << "closing once the scan has ended";
-            m_scan->stopAfterPage();
-            m_discovery->stopAll();
-            ScannerJobGate::instance()->whenFree(this, [this]() { close(); });
+            beginEnding();
         }
         event->ignore();
         return;
     }
-    if (m_discovery->isRunning()) {
-        hide();
-    }
     stopJobs();
     event->accept();
+    m_bClosed = true;
     emit signalClosed();
+}
+
+void MainWindow_ZVR::beginEnding()
+{
+    // The window goes at once; a feeder batch ends after the page being
+    // acquired and the scanner is closed, a discovery's workers are let go,
+    // then the window closes for good. The GUI thread waits on none of them:
+    // a device may never answer, and then the watch ends the program.
+    m_bEnding = true;
+    hide();
+    qCDebug(lcMainWindow) << "closing once the device jobs have ended";
+    m_scan->stopAfterPage();
+    m_discovery->letGo();
+    connect(m_discovery, &DeviceDiscoveryCoordinator::signalJobsEnded, this, &MainWindow_ZVR::closeLater,
+            Qt::UniqueConnection);
+    ScannerJobGate::instance()->whenFree(this, [this]() { closeLater(); });
+    m_answerWatch->start();
+}
+
+void MainWindow_ZVR::closeLater()
+{
+    // Not from inside the close that began the ending; the window closes for
+    // good once nothing uses a device any more, or waits for the next end.
+    // Each job's end asks for it; once the window has closed, none does.
+    QMetaObject::invokeMethod(
+        this,
+        [this]() {
+            if (!m_bClosed) {
+                close();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindow_ZVR::slotAnotherStart()

@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QStringList>
 
+class DeviceAnswerWatch;
 class DeviceDiscoveryCoordinator;
 class DeviceManagerForm_ZVR;
 class FileListForm_ZVR;
@@ -144,6 +145,9 @@ private:
     void applySizes(bool compact);
     // Ends every background job; the window waits for their threads.
     void stopJobs();
+    // The window goes while a worker uses a device: it closes for good once none does.
+    void beginEnding();
+    void closeLater();
 
     Ui_MainWindow_ZVR* ui = nullptr;
     bool bClickedScanBtnTitle = true;
@@ -162,5 +166,7 @@ private:
     MergeCoordinator* m_merge = nullptr;
     bool m_bPainted = false;
     bool m_bEnding = false;
+    bool m_bClosed = false;
+    DeviceAnswerWatch* m_answerWatch = nullptr;
     QPointer<LDialog> m_endingNotice;
 };
