@@ -62,14 +62,19 @@ bool onScreen(const QWidget* widget)
 }
 } // namespace
 
-int run(int argc, char** argv, QObject* suite)
+void nameAsTheProgram(LApplication& app)
 {
-    LApplication app(argc, argv);
     app.setAttribute(Qt::AA_UseHighDpiPixmaps);
     app.setOrganizationName(QStringLiteral("lumetra"));
     app.setApplicationName(QStringLiteral("org.lumetra.scanner"));
     app.setProductName(QObject::tr("Paginor"));
     app.setApplicationDisplayName(QString());
+}
+
+int run(int argc, char** argv, QObject* suite)
+{
+    LApplication app(argc, argv);
+    nameAsTheProgram(app);
     // The program's translation for the system's language, as main() loads it,
     // so that the screens can be looked at in every shipped language.
     QTranslator translator;

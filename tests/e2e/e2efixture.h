@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class LApplication;
 class MainWindow_ZVR;
 class QAbstractButton;
 class QAbstractItemView;
@@ -26,6 +27,8 @@ namespace e2e {
 // Runs a suite inside the application object the program itself uses, named
 // as main() names it.
 int run(int argc, char** argv, QObject* suite);
+// The names and flags main() gives the application object.
+void nameAsTheProgram(LApplication& app);
 
 // The flags, meta types and settings main() sets before the window exists;
 // the scan folder is Downloads/scanner of the private HOME, as for a new user.

@@ -41,6 +41,11 @@
 //                     every read waits a moment for it, and a sane_cancel from
 //                     another thread during that wait tears it down, so the
 //                     read never returns
+//   hang=CALL:N       a device that stops answering: the call never returns.
+//                     get_devices:N, open:N and close:N are the Nth such call
+//                     of the process (of any device); start:P is the sane_start
+//                     of page P, read:P the first read of page P. "hang CALL"
+//                     goes to the events file as the call begins to wait.
 //
 // Every entry point may be called from any thread (sane_cancel from another
 // thread than the reads, as SANE allows).
@@ -175,6 +180,10 @@ std::vector<const SANE_Device*> g_deviceList;
 // closes under way: a front end must not reach a device while it is closed.
 std::string g_eventsPath;
 std::atomic<int> g_closing{0};
+// The call that never returns ("hang=" of any device), and how often each call
+// of the process was made.
+std::string g_hang;
+std::atomic<long> g_getDevicesCalls{0}, g_openCalls{0}, g_closeCalls{0};
 
 void note(const std::string& line)
 {
@@ -193,6 +202,21 @@ void noteCall(const std::string& call)
         note("overlap " + call);
     }
     note(call);
+}
+
+// Whether the configured hang is this call, the nth of its kind.
+bool hangDue(const std::string& call, long n)
+{
+    return !g_hang.empty() && g_hang == call + ":" + std::to_string(n);
+}
+
+// As a device that stopped answering: the call waits for ever, holding no lock.
+[[noreturn]] void hangForGood(const std::string& call)
+{
+    note("hang " + call);
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::hours(1));
+    }
 }
 
 std::string configPath()
@@ -227,6 +251,9 @@ void loadConfig()
         Profile& p = device->profile;
         if (!p.text("events").empty()) {
             g_eventsPath = p.text("events");
+        }
+        if (!p.text("hang").empty()) {
+            g_hang = p.text("hang");
         }
         device->record.name = p.name.c_str();
         device->record.vendor = p.keys["vendor"].c_str();
@@ -492,6 +519,9 @@ void sane_fakescan_exit(void)
 
 SANE_Status sane_fakescan_get_devices(const SANE_Device*** device_list, SANE_Bool)
 {
+    if (hangDue("get_devices", ++g_getDevicesCalls)) {
+        hangForGood("get_devices");
+    }
     *device_list = g_deviceList.data();
     return SANE_STATUS_GOOD;
 }
@@ -499,6 +529,9 @@ SANE_Status sane_fakescan_get_devices(const SANE_Device*** device_list, SANE_Boo
 SANE_Status sane_fakescan_open(SANE_String_Const name, SANE_Handle* handle)
 {
     noteCall(std::string("open ") + name);
+    if (hangDue("open", ++g_openCalls)) {
+        hangForGood("open");
+    }
     for (const auto& device : g_devices) {
         if (name[0] == '\0' || device->profile.name == name) {
             auto* s = new Session;
@@ -531,6 +564,9 @@ void sane_fakescan_close(SANE_Handle handle)
     Session* s = session(handle);
     const std::string name = s->profile->name;
     noteCall("close " + name);
+    if (hangDue("close", ++g_closeCalls)) {
+        hangForGood("close");
+    }
     ++g_closing;
     long starts = 0;
     {
@@ -645,6 +681,10 @@ SANE_Status sane_fakescan_start(SANE_Handle handle)
     if (s.page >= s.profile->number("sheets", 50)) {
         return SANE_STATUS_NO_DOCS;
     }
+    if (hangDue("start", s.page + 1)) {
+        guard.unlock();
+        hangForGood("start");
+    }
     if (const long pageMs = s.profile->number("page-ms", 0)) {
         guard.unlock();
         std::this_thread::sleep_for(std::chrono::milliseconds(pageMs));
@@ -676,6 +716,10 @@ SANE_Status sane_fakescan_read(SANE_Handle handle, SANE_Byte* data, SANE_Int max
     std::unique_lock<std::mutex> guard(s.lock);
     *length = 0;
     ++s.reads;
+    if (s.scanning && s.sent == 0 && hangDue("read", s.page)) {
+        guard.unlock();
+        hangForGood("read");
+    }
     if (s.profile->text("foreign-cancel") == "hang") {
         ++s.readersInside;
         guard.unlock();
