@@ -244,10 +244,14 @@ private slots:
         QVERIFY2(bus.start(), qPrintable(bus.error()));
         // The page uses the session bus; this one is the test's own.
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+        // Each call goes to the log in one write, its arguments and its end
+        // mark together: the two detached calls of one Open run at once, and
+        // writes of their own would interleave their lines.
         QFile gio(fakeBin.filePath(QStringLiteral("gio")));
         QVERIFY(gio.open(QIODevice::WriteOnly));
-        gio.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"" + gioLog().toUtf8() +
-                  "\"; done\nprintf -- '--\\n' >> \"" + gioLog().toUtf8() + "\"\n");
+        gio.write("#!/bin/sh\ncall=\"\"\nfor a in \"$@\"; do call=\"$call$a\n\"; done\n"
+                  "printf '%s--\\n' \"$call\" >> \"" +
+                  gioLog().toUtf8() + "\"\n");
         gio.close();
         QVERIFY(gio.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         // A gio as on a desktop without a handler for the file: it says so and fails.
