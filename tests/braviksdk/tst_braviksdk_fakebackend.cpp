@@ -76,6 +76,7 @@ private slots:
     void cancelRacesOpenAndClose();
     void cancelStormNeverHangsTheScan();
     void densityIsTheDevicesAfterReload();
+    void pendingCallNamesTheCallUnderWay();
 
 private:
     // One device section of fakescan.conf, restarted and opened.
@@ -632,6 +633,47 @@ void TestBravikSdkFakeBackend::densityIsTheDevicesAfterReload()
     QCOMPARE(scan.pages.size(), 1);
     QCOMPARE(scan.pages[0].dpi, 75);
     QCOMPARE(scan.pages[0].width, 12);
+}
+
+// A slow sane_start (a feeder taking its sheet) is told from another thread
+// as it lasts: the call, the device it was opened by and a time that grows;
+// nothing before the scan or after it.
+void TestBravikSdkFakeBackend::pendingCallNamesTheCallUnderWay()
+{
+    char device[1024];
+    char call[256];
+    long elapsedMs = -1;
+    QCOMPARE(GetPendingCall(device, call, elapsedMs), long(STATUS_EOF));
+    QCOMPARE(QByteArray(device), QByteArray());
+    QCOMPARE(QByteArray(call), QByteArray());
+    QCOMPARE(elapsedMs, 0L);
+
+    QVERIFY(openProfile("source=ADF\nsheets=1\nwidth=16\nlines=8\npage-ms=3000\n"));
+    QCOMPARE(SetCapCtrl(1, QByteArray("source").data(), 3, QByteArray("ADF").data()), 0L);
+    std::atomic<bool> done{false};
+    std::thread scanner([&done] {
+        ScanRecorder::scan();
+        done = true;
+    });
+    const QDeadlineTimer guard(PAGINOR_GUARD_MS);
+    bool seen = false;
+    while (!done && !guard.hasExpired() && !seen) {
+        seen = GetPendingCall(device, call, elapsedMs) == ERROR_GOOD && QByteArray(call) == "sane_start";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const long firstMs = elapsedMs;
+    char laterCall[256] = {};
+    long laterMs = -1;
+    const bool later =
+        GetPendingCall(device, laterCall, laterMs) == ERROR_GOOD && QByteArray(laterCall) == "sane_start";
+    scanner.join();
+    QVERIFY2(seen, "the slow sane_start was never told");
+    QCOMPARE(QByteArray(device), QByteArray("fakescan:dev"));
+    QVERIFY(firstMs >= 0);
+    if (later) {
+        QVERIFY(laterMs >= firstMs);
+    }
+    QCOMPARE(GetPendingCall(device, call, elapsedMs), long(STATUS_EOF));
 }
 
 QTEST_GUILESS_MAIN(TestBravikSdkFakeBackend)
