@@ -24,14 +24,15 @@ out=$(mktemp -d -p "$shm")
 trap 'rm -rf "$work" "$out"' EXIT
 bench_figures="$work/figures"
 . "$(dirname "$0")/common/interleave.sh"
+. "$(dirname "$0")/common/unwinder.sh"
 test_backend "$work" "mode Color" "depth 8" "resolution 300.0" 'test-picture "Solid black"' "geometry_max 300.0" \
   "tl_x 0.0" "tl_y 0.0" "br_x 210.0" "br_y 297.0"
 export out sdk_driver
 rounds=${BRAVIKSDK_BENCH_RUNS:-7}
 
 side_scanimage() {
-  timeout 60 scanimage -d test:0 --source "$feeder" --mode Color --resolution 300 -l 0 -t 0 -x 210 -y 297 \
-    --format=pnm --batch="$out/out%d.pnm"
+  LD_PRELOAD="$scanimage_preload" timeout 60 scanimage -d test:0 --source "$feeder" --mode Color \
+    --resolution 300 -l 0 -t 0 -x 210 -y 297 --format=pnm --batch="$out/out%d.pnm"
 }
 side_files() { sdk_scan 1 "$out/out%d.pnm" "$feeder"; }
 side_bare() { sdk_scan 1 - "$feeder"; }

@@ -36,8 +36,8 @@ quality_sides "$work/quality" 20 -d test:0 --mode Color --resolution 300 -l 0 -t
 
 side_scanimage() {
   for batch in 1 2; do
-    timeout 60 scanimage -d test:0 --source "$feeder" --mode Color --resolution 300 -l 0 -t 0 -x 210 -y 297 \
-      --format=jpeg --batch="$work/out/b${batch}p%d.jpg" || return $?
+    LD_PRELOAD="$scanimage_preload" timeout 60 scanimage -d test:0 --source "$feeder" --mode Color \
+      --resolution 300 -l 0 -t 0 -x 210 -y 297 --format=jpeg --batch="$work/out/b${batch}p%d.jpg" || return $?
   done
 }
 # worker BATCHES ISCUT

@@ -28,7 +28,8 @@ quality_sides() {
   : > "$quality_folder/q75.cpu"
   : > "$quality_folder/q50.cpu"
   local status=0
-  timeout 60 scanimage "$@" --format=pnm > "$quality_folder/page.pnm" 2> "$quality_folder/log" || status=$?
+  LD_PRELOAD="$scanimage_preload" timeout 60 scanimage "$@" --format=pnm > "$quality_folder/page.pnm" \
+    2> "$quality_folder/log" || status=$?
   if [ "$status" -eq 124 ]; then
     echo "  scanimage HUNG on the page to encode: its timeout cut it off"
     exit 1
@@ -80,4 +81,5 @@ jpeg_bytes() {
 }
 
 export -f quality_encode jpeg_bytes
+. "$(dirname "${BASH_SOURCE[0]}")/unwinder.sh"
 command -v cjpeg > /dev/null || { echo "cjpeg is missing (libjpeg-turbo-progs, scripts/install-deps)"; exit 1; }
