@@ -31,7 +31,6 @@ public:
     // Looks at the library's call under way from now on, on the GUI thread;
     // it never waits for a worker or a backend.
     void start();
-    bool isActive() const { return m_timer.isActive(); }
 
 private:
     void look();

@@ -10,8 +10,6 @@
 #include <QLoggingCategory>
 #include <QThread>
 
-#include <algorithm>
-
 namespace {
 Q_LOGGING_CATEGORY(lcDiscovery, "paginor.discovery")
 
@@ -46,13 +44,7 @@ bool DeviceDiscoveryCoordinator::isRunning() const
 
 void DeviceDiscoveryCoordinator::stopAll()
 {
-    for (const QPointer<QThread>& thread : qAsConst(m_endingThreads)) {
-        if (thread) {
-            thread->wait();
-            delete thread.data();
-        }
-    }
-    m_endingThreads.clear();
+    m_endingThreads.waitAll();
     if (m_bWaitingForScanner) {
         m_bWaitingForScanner = false;
         m_bStopped = true;
@@ -84,11 +76,9 @@ template <typename Worker> void DeviceDiscoveryCoordinator::letGoJob(Worker*& wo
 {
     if (thread) {
         // The worker goes with its thread's end (deleteLater on finished).
-        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
         connect(thread, &QThread::finished, this, &DeviceDiscoveryCoordinator::endingThreadFinished,
                 Qt::QueuedConnection);
-        thread->quit();
-        m_endingThreads.append(thread);
+        m_endingThreads.add(thread);
     }
     thread = nullptr;
     worker = nullptr;
@@ -103,11 +93,7 @@ void DeviceDiscoveryCoordinator::endingThreadFinished()
 
 bool DeviceDiscoveryCoordinator::hasRunningJobs() const
 {
-    if (_getCameraInfoThread || _getScannerInfoThread) {
-        return true;
-    }
-    return std::any_of(m_endingThreads.cbegin(), m_endingThreads.cend(),
-                       [](const QPointer<QThread>& thread) { return thread && !thread->isFinished(); });
+    return _getCameraInfoThread || _getScannerInfoThread || m_endingThreads.anyRunning();
 }
 
 void DeviceDiscoveryCoordinator::stopCameraJob()

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QList>
+#include "thread/endingthreads.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -87,6 +87,6 @@ private:
     bool m_bScannerParQueried = false;
     bool m_bStopped = false;
     bool m_bWaitingForScanner = false;
-    // Threads let go until they have finished; deleted then.
-    QList<QPointer<QThread>> m_endingThreads;
+    // Threads let go until they have finished.
+    EndingThreads m_endingThreads;
 };

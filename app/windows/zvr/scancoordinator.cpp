@@ -49,13 +49,7 @@ void ScanCoordinator::stopAll()
         _getScannerInfoThread = nullptr;
         getScannerInfoThread = nullptr;
     }
-    for (const QPointer<QThread>& thread : qAsConst(m_endingThreads)) {
-        if (thread) {
-            thread->wait();
-            delete thread.data();
-        }
-    }
-    m_endingThreads.clear();
+    m_endingThreads.waitAll();
 }
 
 void ScanCoordinator::slotDoScan(DeviceInfoData currentDeviceInfo)
@@ -170,11 +164,7 @@ void ScanCoordinator::endScan(bool finished)
     // The worker's report is its last step but one (it still closes the
     // device): the thread is let go and deleted once it has finished, so the
     // GUI thread never waits on the scanner.
-    QThread* thread = _getScannerInfoThread;
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->quit();
-    m_endingThreads.removeAll(nullptr);
-    m_endingThreads.append(thread);
+    m_endingThreads.add(_getScannerInfoThread);
     _getScannerInfoThread = nullptr;
     getScannerInfoThread = nullptr;
     if (m_bStopped) {

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "listview/listviewitemdata.h"
+#include "thread/endingthreads.h"
 
-#include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 class GetScannerInfoThread;
@@ -64,8 +63,8 @@ private:
     QWidget* m_window;
     GetScannerInfoThread* getScannerInfoThread = nullptr;
     QThread* _getScannerInfoThread = nullptr;
-    // Threads of ended scans until they have finished; deleted then.
-    QList<QPointer<QThread>> m_endingThreads;
+    // Threads of ended scans until they have finished.
+    EndingThreads m_endingThreads;
     bool m_bScanFailed = false;
     bool m_bStopped = false;
     bool m_bWaitingForScanner = false;
