@@ -31,7 +31,7 @@ export out sdk_driver
 rounds=${BRAVIKSDK_BENCH_RUNS:-7}
 
 side_scanimage() {
-  LD_PRELOAD="$scanimage_preload" timeout 60 scanimage -d test:0 --source "$feeder" --mode Color \
+  reference_scan 60 -d test:0 --source "$feeder" --mode Color \
     --resolution 300 -l 0 -t 0 -x 210 -y 297 --format=pnm --batch="$out/out%d.pnm"
 }
 side_files() { sdk_scan 1 "$out/out%d.pnm" "$feeder"; }

@@ -44,7 +44,7 @@ side_road() {
 side_tools() {
   HOME="$work/home" XDG_RUNTIME_DIR="$work/home" "$timer" 20000 "first paint" "$bare" > /dev/null &&
     scanimage -L > /dev/null &&
-    LD_PRELOAD="$scanimage_preload" timeout 120 scanimage -d test:0 --source "Automatic Document Feeder" \
+    reference_scan 120 -d test:0 --source "Automatic Document Feeder" \
       --mode Color --resolution 300 -l 0 -t 0 -x 210 -y 297 --format=jpeg --batch="$work/out/page%d.jpg"
 }
 bench_prepare() {

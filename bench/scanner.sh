@@ -36,7 +36,7 @@ quality_sides "$work/quality" 20 -d test:0 --mode Color --resolution 300 -l 0 -t
 
 side_scanimage() {
   for batch in 1 2; do
-    LD_PRELOAD="$scanimage_preload" timeout 60 scanimage -d test:0 --source "$feeder" --mode Color \
+    reference_scan 60 -d test:0 --source "$feeder" --mode Color \
       --resolution 300 -l 0 -t 0 -x 210 -y 297 --format=jpeg --batch="$work/out/b${batch}p%d.jpg" || return $?
   done
 }

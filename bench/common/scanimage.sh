@@ -28,7 +28,7 @@ quality_sides() {
   : > "$quality_folder/q75.cpu"
   : > "$quality_folder/q50.cpu"
   local status=0
-  LD_PRELOAD="$scanimage_preload" timeout 60 scanimage "$@" --format=pnm > "$quality_folder/page.pnm" \
+  reference_scan 60 "$@" --format=pnm > "$quality_folder/page.pnm" \
     2> "$quality_folder/log" || status=$?
   if [ "$status" -eq 124 ]; then
     echo "  scanimage HUNG on the page to encode: its timeout cut it off"
