@@ -6,6 +6,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -45,7 +46,6 @@ struct PngDecodeState
     FILE* file = nullptr;
     pic_data result;
     png_bytep* rows = nullptr;
-    bool greyAlpha = false;
     bool noMemory = false;
 };
 
@@ -74,10 +74,6 @@ bool decodeSteps(png_structp png, png_infop info, PngDecodeState* st)
     const int colorType = png_get_color_type(png, info);
     qDebug("channels = %d color_type = %d bit_depth = %d width = %d height = %d ...", channels, colorType,
            png_get_bit_depth(png, info), int(width), int(height));
-    if (channels == 2 || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
-        st->greyAlpha = true;
-        return false;
-    }
     const size_t rowBytes = png_get_rowbytes(png, info);
     if (rowBytes != size_t(width) * size_t(channels)) {
         return false;
@@ -98,7 +94,7 @@ bool decodeSteps(png_structp png, png_infop info, PngDecodeState* st)
     st->result.height = int(height);
     st->result.bit_depth = png_get_bit_depth(png, info);
     st->result.color_type = colorType;
-    st->result.alpha_flag = channels == 4 ? 1 : 0;
+    st->result.alpha_flag = channels == 4 || channels == 2 ? 1 : 0;
     png_uint_32 xPerMetre = 0;
     png_uint_32 yPerMetre = 0;
     int unit = PNG_RESOLUTION_UNKNOWN;
@@ -107,12 +103,12 @@ bool decodeSteps(png_structp png, png_infop info, PngDecodeState* st)
         st->result.xDpi = int(std::lround(xPerMetre * kMetresPerInch));
         st->result.yDpi = int(std::lround(yPerMetre * kMetresPerInch));
     }
-    if (channels == 4) {
-        // The record's callers take RGBA pixels as alpha, blue, green, red.
+    if (channels == 4 || channels == 2) {
+        // The record's callers take pixels with alpha as alpha first and the colour samples in reverse:
+        // alpha, blue, green, red, or alpha, grey.
         unsigned char* p = st->result.rgba;
-        for (uint64_t i = 0, n = uint64_t(width) * height; i < n; ++i, p += 4) {
-            std::swap(p[0], p[3]);
-            std::swap(p[1], p[2]);
+        for (uint64_t i = 0, n = uint64_t(width) * height; i < n; ++i, p += channels) {
+            std::reverse(p, p + channels);
         }
     }
     return true;
@@ -252,9 +248,7 @@ int CPNG::decode_png(const char* filename, pic_data* out)
     const bool ok = decodeFile(&st);
     std::fclose(st.file);
     if (!ok) {
-        if (st.greyAlpha) {
-            qWarning("%s: grey with alpha is not supported", filename);
-        } else if (st.noMemory) {
+        if (st.noMemory) {
             qWarning("malloc rgba faile ...");
         }
         return -1;

@@ -9,7 +9,8 @@ class CPNG
 public:
     // Reads filename into out, with the density its pHYs chunk states: palette and low-depth grey are
     // expanded, 16-bit samples cut to 8 bits; RGB and grey rows are copied as they are, RGBA pixels come out
-    // as alpha, blue, green, red. Grey with alpha is refused. 0 on success, -1 on any failure (nothing
+    // as alpha, blue, green, red, grey with alpha (colour type 4, also a grey picture with a transparent
+    // grey) as alpha, grey. 0 on success, -1 on any failure (nothing
     // allocated then).
     int decode_png(const char* filename, pic_data* out);
 

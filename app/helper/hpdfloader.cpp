@@ -28,6 +28,7 @@ struct Functions
     decltype(&HPDF_Page_GetHeight) pageGetHeight = nullptr;
     decltype(&HPDF_Page_CreateDestination) pageCreateDestination = nullptr;
     decltype(&HPDF_Page_DrawImage) pageDrawImage = nullptr;
+    decltype(&HPDF_Page_SetRotate) pageSetRotate = nullptr;
     decltype(&HPDF_Destination_SetXYZ) destinationSetXYZ = nullptr;
     decltype(&HPDF_LoadJpegImageFromMem) loadJpegImageFromMem = nullptr;
     decltype(&HPDF_LoadRawImageFromMem) loadRawImageFromMem = nullptr;
@@ -58,6 +59,7 @@ Functions loadFunctions(bool& complete)
                resolve(library, f.pageGetHeight, "HPDF_Page_GetHeight") &&
                resolve(library, f.pageCreateDestination, "HPDF_Page_CreateDestination") &&
                resolve(library, f.pageDrawImage, "HPDF_Page_DrawImage") &&
+               resolve(library, f.pageSetRotate, "HPDF_Page_SetRotate") &&
                resolve(library, f.destinationSetXYZ, "HPDF_Destination_SetXYZ") &&
                resolve(library, f.loadJpegImageFromMem, "HPDF_LoadJpegImageFromMem") &&
                resolve(library, f.loadRawImageFromMem, "HPDF_LoadRawImageFromMem") &&
@@ -155,6 +157,11 @@ HPDF_STATUS HPDF_Page_DrawImage(HPDF_Page page, HPDF_Image image, HPDF_REAL x, H
                                 HPDF_REAL height)
 {
     return loaded().pageDrawImage(page, image, x, y, width, height);
+}
+
+HPDF_STATUS HPDF_Page_SetRotate(HPDF_Page page, HPDF_UINT16 angle)
+{
+    return loaded().pageSetRotate(page, angle);
 }
 
 HPDF_STATUS HPDF_Destination_SetXYZ(HPDF_Destination dst, HPDF_REAL left, HPDF_REAL top, HPDF_REAL zoom)

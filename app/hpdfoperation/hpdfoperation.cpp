@@ -1,6 +1,7 @@
 #include "hpdfoperation/hpdfoperation.h"
 
 #include "helper/pagedensity.h"
+#include "helper/pageorientation.h"
 #include "hpdfoperation/jpegheader.h"
 
 #include <QByteArray>
@@ -120,7 +121,8 @@ int hpdfoperation::skipPage(const char* fileName, bool save)
     return -2;
 }
 
-bool hpdfoperation::addImagePage(HPDF_Image image, double widthPt, double heightPt, HPDF_PageSizes sizeType)
+bool hpdfoperation::addImagePage(HPDF_Image image, double widthPt, double heightPt, HPDF_PageSizes sizeType,
+                                 const PageOrientation& orientation)
 {
     const PageSize size = fitPageSize(widthPt, heightPt);
     HPDF_Page page = HPDF_AddPage(pdf);
@@ -142,7 +144,18 @@ bool hpdfoperation::addImagePage(HPDF_Image image, double widthPt, double height
         HPDF_Destination_SetXYZ(destination, 0, HPDF_Page_GetHeight(page), 1.0f);
         HPDF_SetOpenAction(pdf, destination);
     }
-    HPDF_Page_DrawImage(page, image, 0, 0, HPDF_Page_GetWidth(page), HPDF_Page_GetHeight(page));
+    // The page keeps the stored picture's box and is turned as a whole, so its data stays as it is; a
+    // mirrored picture is drawn with a negative width from the right edge.
+    const HPDF_REAL width = HPDF_Page_GetWidth(page);
+    const HPDF_REAL height = HPDF_Page_GetHeight(page);
+    if (orientation.mirrored()) {
+        HPDF_Page_DrawImage(page, image, width, 0, -width, height);
+    } else {
+        HPDF_Page_DrawImage(page, image, 0, 0, width, height);
+    }
+    if (orientation.clockwiseDegrees() != 0) {
+        HPDF_Page_SetRotate(page, HPDF_UINT16(orientation.clockwiseDegrees()));
+    }
     if (failed()) {
         return false;
     }
@@ -234,7 +247,7 @@ int hpdfoperation::jpegData2pdf(const QByteArray& jpeg, const char* name, const 
     const bool density = header.hasDensity();
     const double widthPt = pointsOf(widthPx, density ? header.xDpi : 0);
     const double heightPt = pointsOf(heightPx, density ? header.yDpi : 0);
-    if (!addImagePage(image, widthPt, heightPt, PAGE_SIZE_TYPE)) {
+    if (!addImagePage(image, widthPt, heightPt, PAGE_SIZE_TYPE, header.orientation)) {
         return discardAfterError();
     }
     if (multipage_saveFlag) {
@@ -281,7 +294,7 @@ int hpdfoperation::rgb2pdf(const unsigned char* srcData, int srcDataWidth, int s
     qWarning("rgb2pdf 3");
     const bool density = xDpi > 0 && yDpi > 0;
     if (!addImagePage(image, pointsOf(srcDataWidth, density ? xDpi : 0),
-                      pointsOf(srcDataHeight, density ? yDpi : 0), HPDF_PAGE_SIZE_A4)) {
+                      pointsOf(srcDataHeight, density ? yDpi : 0), HPDF_PAGE_SIZE_A4, PageOrientation())) {
         return discardAfterError();
     }
     qWarning("rgb2pdf 4");

@@ -2,6 +2,8 @@
 
 #include <hpdf.h>
 
+class PageOrientation;
+
 class QByteArray;
 
 // Builds a PDF document of one image per page across calls: every call adds a page, and the call with
@@ -16,7 +18,9 @@ public:
     hpdfoperation& operator=(const hpdfoperation&) = delete;
 
     // Adds the JPEG file as a page, its data copied unchanged. The page has the image's physical size
-    // at the density the file states, else at the program's default density. Returns
+    // at the density the file states, else at the program's default density, and shows the image the
+    // way its Exif block states: turned by the page (its /Rotate), mirrored by the matrix that places
+    // the image. Returns
     //   0   the page was added (and the document saved when multipage_saveFlag is set),
     //   -2  the file holds no whole JPEG image (no frame, a frame of other than 8-bit samples or of
     //       more than 2^28 pixels, or scan data without an end): no page; the document keeps its
@@ -54,7 +58,8 @@ private:
     bool failed() const;
     int discardAfterError();
     int skipPage(const char* fileName, bool save);
-    bool addImagePage(HPDF_Image image, double widthPt, double heightPt, HPDF_PageSizes sizeType);
+    bool addImagePage(HPDF_Image image, double widthPt, double heightPt, HPDF_PageSizes sizeType,
+                      const PageOrientation& orientation);
     bool saveDocument(const char* fileName);
 
     HPDF_Doc pdf = nullptr;

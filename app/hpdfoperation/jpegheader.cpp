@@ -140,6 +140,7 @@ JpegHeader JpegHeader::fromJpegData(const QByteArray& data)
             return header;
         }
         if (marker == kSos) {
+            header.orientation = PageOrientation::ofJpeg(data.left(pos));
             int64_t entropyBytes = 0;
             header.isImage = frame && endsInEndOfImage(data, payload + length - 2, entropyBytes) &&
                              coversFrame(frameMarker, frameWidth, frameHeight, entropyBytes);

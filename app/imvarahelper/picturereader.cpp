@@ -4,6 +4,8 @@
 #include "helper/localfile.h"
 #include "helper/localpath.h"
 #include "helper/pagedensity.h"
+#include "helper/pageorientation.h"
+#include "imvarahelper/tiffpagereader.h"
 
 #include <QLoggingCategory>
 
@@ -16,6 +18,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcPictureReader, "paginor.picturereader")
 
 constexpr double kMetresPerInch = 0.0254;
+// The segments before a JPEG's scan data, where its Exif block is, fit in this many first bytes.
+constexpr int kJpegHeadBytes = 256 * 1024;
 
 // The density the decoder reported, or the program's default one: Qt gives a new picture the screen's,
 // which says nothing about the page.
@@ -141,9 +145,29 @@ QImage PictureReader::decode(const QByteArray& localPath, int side)
         qCDebug(lcPictureReader) << "cannot open" << LocalPath::text(localPath);
         return QImage();
     }
-    return file.peek(3) == QByteArray("\xFF\xD8\xFF", 3)
-               ? decodeJpeg(file.pathBytes(), localPath, side)
-               : decodeWithImageLibrary(file.pathBytes(), localPath, side);
+    if (file.peek(3) == QByteArray("\xFF\xD8\xFF", 3)) {
+        return PageOrientation::ofJpeg(file.peek(kJpegHeadBytes))
+            .shown(decodeJpeg(file.pathBytes(), localPath, side));
+    }
+    if (TiffPageReader::isTiff(file.peek(4))) {
+        return decodeTiff(file.pathBytes(), localPath, side);
+    }
+    return decodeWithImageLibrary(file.pathBytes(), localPath, side);
+}
+
+QImage PictureReader::decodeTiff(const QByteArray& path, const QByteArray& localPath, int side)
+{
+    TiffPageReader pages(path);
+    const QImage page = pages.page(0);
+    if (page.isNull()) {
+        qCDebug(lcPictureReader) << "no TIFF page in" << LocalPath::text(localPath);
+        return page;
+    }
+    if (side <= 0) {
+        return page;
+    }
+    return pictureOf(page.constBits(), page.width(), page.height(), page.bytesPerLine(),
+                     page.format() == QImage::Format_Grayscale8 ? 1 : 3, false, side);
 }
 
 QImage PictureReader::decodeJpeg(const QByteArray& path, const QByteArray& localPath, int side)

@@ -7,10 +7,11 @@
 #include <QString>
 
 // Pictures from files through the program's own hardened decoders, never through Qt's image plugins:
-// JPEG files through the JPEG codec, everything else (PNG, BMP, TIFF) through the image library, which
-// tells the format from the content. A file is named by its path's bytes, as the folder lists them. Each
-// refuses a header that claims more than 2^28 pixels, or data that cannot cover what the header claims,
-// before it allocates the picture. One instance serves one thread.
+// JPEG files through the JPEG codec, the first page of a TIFF file through TiffPageReader, everything
+// else (PNG, BMP) through the image library; the format is told from the content. A JPEG or TIFF file
+// is shown the way it states (PageOrientation). A file is named by its path's bytes, as the folder lists
+// them. Each refuses a header that claims more than 2^28 pixels, or data that cannot cover what the header
+// claims, before it allocates the picture. One instance serves one thread.
 class PictureReader
 {
 public:
@@ -32,6 +33,7 @@ private:
     QImage decode(const QByteArray& localPath, int side);
     // path opens the file (LocalFile::path), localPath names it in messages.
     QImage decodeJpeg(const QByteArray& path, const QByteArray& localPath, int side);
+    QImage decodeTiff(const QByteArray& path, const QByteArray& localPath, int side);
     QImage decodeWithImageLibrary(const QByteArray& path, const QByteArray& localPath, int side);
     // Loads the image library at the first picture that needs it: a reader made at start (the
     // thumbnail thread's) must not load the library and its own (OpenCV's) beside the window's start,

@@ -5,13 +5,18 @@
 #include "helper/localpath.h"
 #include "helper/ofddocumentreader.h"
 #include "helper/ofddocumentwriter.h"
+#include "helper/pageorientation.h"
+#include "hpdfoperation/jpegheader.h"
 #include "imvarahelper/picturereader.h"
+#include "imvarahelper/tiffpagereader.h"
 #include "thread/mergeoutput.h"
 
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QThread>
 #include <QVector>
+
+#include <cmath>
 
 namespace {
 Q_LOGGING_CATEGORY(lcMergeOfd, "paginor.merge.ofd")
@@ -20,6 +25,7 @@ Q_LOGGING_CATEGORY(lcMergeOfd, "paginor.merge.ofd")
 constexpr float kMarginMm = 20.0f;
 // A page smaller than this on either side is no scan; the PDF merge refuses it too.
 constexpr int kMinSide = 10;
+constexpr double kMetresPerInch = 0.0254;
 
 bool tooSmall(const QSize& size)
 {
@@ -120,11 +126,16 @@ MergeOFDThread::PageResult MergeOFDThread::addImage(OfdDocumentWriter& writer, P
     }
     const QByteArray jpeg = jpegBytes(file);
     QSize size;
-    if (OfdDocumentWriter::canEmbedJpeg(jpeg, &size)) {
+    // A JPEG goes in as its own bytes when it is shown as stored; one that states another orientation
+    // is turned into its page's pixels below, so page box and picture agree.
+    if (OfdDocumentWriter::canEmbedJpeg(jpeg, &size) && PageOrientation::ofJpeg(jpeg).isUpright()) {
         if (tooSmall(size)) {
             return PageResult::TooSmall;
         }
         return writer.addJpegPage(jpeg) ? PageResult::Added : PageResult::NotWritten;
+    }
+    if (TiffPageReader::isTiff(file.peek(4))) {
+        return addTiffPages(writer, file.pathBytes());
     }
     // Through the program's own decoders, which refuse a picture its data cannot cover before they
     // allocate it, and read TIFF files without any image plugin.
@@ -133,12 +144,44 @@ MergeOFDThread::PageResult MergeOFDThread::addImage(OfdDocumentWriter& writer, P
         qCDebug(lcMergeOfd, "failed to load image\n");
         return PageResult::Unreadable;
     }
+    // A turned JPEG keeps the physical size its own density gives it, as an embedded one does.
+    const JpegHeader header = JpegHeader::fromJpegData(jpeg);
+    if (header.hasDensity()) {
+        const bool swapped = header.orientation.swapsSides();
+        image.setDotsPerMeterX(int(std::lround((swapped ? header.yDpi : header.xDpi) / kMetresPerInch)));
+        image.setDotsPerMeterY(int(std::lround((swapped ? header.xDpi : header.yDpi) / kMetresPerInch)));
+    }
     if (tooSmall(image.size())) {
         return PageResult::TooSmall;
     }
     const QImage page = compactPage(image);
     image = QImage();
     return writer.addPage(page) ? PageResult::Added : PageResult::NotWritten;
+}
+
+MergeOFDThread::PageResult MergeOFDThread::addTiffPages(OfdDocumentWriter& writer, const QByteArray& path)
+{
+    // Every page of a multi-page file, in its order, one held at a time.
+    TiffPageReader pages(path);
+    if (pages.pageCount() == 0) {
+        return PageResult::Unreadable;
+    }
+    for (int p = 0; p < pages.pageCount(); ++p) {
+        QImage image = pages.page(p);
+        if (image.isNull()) {
+            qCDebug(lcMergeOfd, "failed to load page %d\n", p + 1);
+            return PageResult::Unreadable;
+        }
+        if (tooSmall(image.size())) {
+            return PageResult::TooSmall;
+        }
+        const QImage page = compactPage(image);
+        image = QImage();
+        if (!writer.addPage(page)) {
+            return PageResult::NotWritten;
+        }
+    }
+    return PageResult::Added;
 }
 
 void MergeOFDThread::startMerge()

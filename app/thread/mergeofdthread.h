@@ -11,11 +11,11 @@ class OfdDocumentWriter;
 class PictureReader;
 
 // Combines the selected images and OFD documents into one OFD document, on a
-// thread of its own: each image is a page, each OFD document gives all its
-// pages, in selection order. PDF inputs refuse the merge. Pages go into the
-// document as they are read, so a long merge holds one input at a time; a JPEG
-// file goes in as its own bytes. A merge that fails, or whose thread is asked
-// to stop before the document is published, writes nothing.
+// thread of its own: each image is a page (each page of a multi-page TIFF
+// file), each OFD document gives all its pages, in selection order. PDF inputs refuse the merge. Pages go
+// into the document as they are read, so a long merge holds one input at a time; a JPEG file shown as stored
+// goes in as its own bytes. A merge that fails, or whose thread is asked to stop before the document is
+// published, writes nothing.
 class MergeOFDThread : public QObject
 {
     Q_OBJECT
@@ -64,6 +64,8 @@ private:
     void merge();
     PageResult addDocument(OfdDocumentWriter& writer, const QByteArray& path);
     PageResult addImage(OfdDocumentWriter& writer, PictureReader& reader, const QByteArray& path);
+    // path opens the file (LocalFile::pathBytes()).
+    PageResult addTiffPages(OfdDocumentWriter& writer, const QByteArray& path);
     void fail(PageResult result = PageResult::NotWritten, const QByteArray& path = QByteArray());
 
     QList<QByteArray> fileList;

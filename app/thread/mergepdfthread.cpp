@@ -6,6 +6,7 @@
 #include "helper/localfile.h"
 #include "helper/localpath.h"
 #include "hpdfoperation/hpdfoperation.h"
+#include "imvarahelper/tiffpagereader.h"
 #include "thread/mergeoutput.h"
 
 #include <QDebug>
@@ -14,12 +15,23 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <sys/stat.h>
 #include <vector>
 
 namespace {
+enum class InputKind
+{
+    Jpeg,
+    Png,
+    Bmp,
+    Tiff,
+    Other
+};
+
 // The codecs keep no state between calls, so every merge worker shares them.
 CJpeg_Fendo merge_jpg;
 CPNG m_png;
@@ -31,17 +43,28 @@ constexpr uint64_t kRepairDensityBase = 1000;
 constexpr uint32_t kRepairQuality = 60;
 constexpr int kRepairDpi = 200;
 constexpr int kImageLibraryRepairQuality = 80;
+constexpr double kMetresPerInch = 0.0254;
 
-// The suffix as the merge tells formats apart: the name's last three
-// characters, so ".jpeg" and ".tiff" are not taken for "jpg" and "tif".
-QByteArray suffixOf(const QByteArray& path)
+// The format the merge takes an input for: told by the suffix of its file name, in any case, as other
+// programs name their files too ("IMG_0001.JPG", "scan.jpeg", "fax.TIFF").
+InputKind kindOf(const QByteArray& path)
 {
-    return path.right(3).toLower();
-}
-
-bool isMergeable(const QByteArray& suffix)
-{
-    return suffix == "jpg" || suffix == "png" || suffix == "bmp" || suffix == "tif";
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    const int dot = name.lastIndexOf('.');
+    const QByteArray suffix = dot < 0 ? QByteArray() : name.mid(dot + 1).toLower();
+    if (suffix == "jpg" || suffix == "jpeg") {
+        return InputKind::Jpeg;
+    }
+    if (suffix == "png") {
+        return InputKind::Png;
+    }
+    if (suffix == "bmp") {
+        return InputKind::Bmp;
+    }
+    if (suffix == "tif" || suffix == "tiff") {
+        return InputKind::Tiff;
+    }
+    return InputKind::Other;
 }
 
 // The merge's thread was asked to stop (the user cancelled): no page more, no document.
@@ -74,19 +97,36 @@ struct FreeDeleter
 };
 using PngPixels = std::unique_ptr<unsigned char, FreeDeleter>;
 
-// RGBA pixels as the PNG codec gives them (alpha, blue, green, red), laid
-// over a white page, as RGB.
-std::vector<unsigned char> composeOverWhite(const unsigned char* abgr, size_t pixels)
+// Pixels with alpha as the PNG codec gives them (alpha first, then the colour samples in reverse:
+// alpha, blue, green, red, or alpha, grey), laid over a white page, without the alpha.
+std::vector<unsigned char> composeOverWhite(const unsigned char* pixel, size_t pixels, size_t colours)
 {
-    std::vector<unsigned char> rgb(pixels * 3);
-    for (size_t i = 0; i < pixels; ++i, abgr += 4) {
-        const unsigned alpha = abgr[0];
+    std::vector<unsigned char> out(pixels * colours);
+    for (size_t i = 0; i < pixels; ++i, pixel += colours + 1) {
+        const unsigned alpha = pixel[0];
         const unsigned white = 255 * (255 - alpha);
-        rgb[i * 3] = static_cast<unsigned char>((abgr[3] * alpha + white + 127) / 255);
-        rgb[i * 3 + 1] = static_cast<unsigned char>((abgr[2] * alpha + white + 127) / 255);
-        rgb[i * 3 + 2] = static_cast<unsigned char>((abgr[1] * alpha + white + 127) / 255);
+        for (size_t c = 0; c < colours; ++c) {
+            out[i * colours + c] =
+                static_cast<unsigned char>((pixel[colours - c] * alpha + white + 127) / 255);
+        }
     }
-    return rgb;
+    return out;
+}
+
+// A TIFF page's rows (8-bit grey or RGB) without the padding a picture's rows may have.
+std::vector<unsigned char> rowsOf(const QImage& page)
+{
+    const size_t rowBytes = size_t(page.width()) * (page.format() == QImage::Format_Grayscale8 ? 1 : 3);
+    std::vector<unsigned char> out(rowBytes * size_t(page.height()));
+    for (int y = 0; y < page.height(); ++y) {
+        std::copy_n(page.constScanLine(y), rowBytes, out.begin() + std::ptrdiff_t(rowBytes * size_t(y)));
+    }
+    return out;
+}
+
+int dpiOf(int dotsPerMeter)
+{
+    return int(std::lround(dotsPerMeter * kMetresPerInch));
 }
 
 // Image-library pixels (blue, green, red first in colour images) as RGB or
@@ -230,15 +270,18 @@ QStringList MergePDFThread::checkPicFileValid()
     QStringList damaged;
     for (int i = fileList.size() - 1; i >= 0 && !stopRequested(); --i) {
         const QByteArray& path = fileList.at(i);
-        const QByteArray suffix = suffixOf(path);
+        const InputKind kind = kindOf(path);
         bool valid = !isEmptyFile(path);
-        if (valid && suffix == "png") {
+        if (valid && kind == InputKind::Png) {
             valid = decodesAsPng(path);
-        } else if (valid && (suffix == "bmp" || suffix == "tif")) {
+        } else if (valid && kind == InputKind::Bmp) {
             MImage* image = loadWithImageLibrary(path);
             valid = image != nullptr;
             releaseImage(image);
-        } else if (valid && suffix != "jpg") {
+        } else if (valid && kind == InputKind::Tiff) {
+            const LocalFile file(path);
+            valid = file.isOpen() && !TiffPageReader(file.pathBytes()).page(0).isNull();
+        } else if (valid && kind != InputKind::Jpeg) {
             valid = false;
         }
         if (!valid) {
@@ -253,16 +296,28 @@ void MergePDFThread::checkPicFileSize(QStringList& damaged, QStringList& tooSmal
     for (int i = fileList.size() - 1; i >= 0 && !stopRequested(); --i) {
         const QByteArray& path = fileList.at(i);
         const QString shown = LocalPath::text(path);
-        const QByteArray suffix = suffixOf(path);
+        const InputKind kind = kindOf(path);
         if (isEmptyFile(path)) {
             tooSmall << shown;
             continue;
         }
-        if (!isMergeable(suffix)) {
+        if (kind == InputKind::Other) {
             continue;
         }
         QSize size;
-        if (suffix == "jpg") {
+        if (kind == InputKind::Tiff) {
+            // Every page is measured from its header; the smallest side decides.
+            const LocalFile file(path);
+            TiffPageReader pages(file.isOpen() ? file.pathBytes() : QByteArray());
+            for (int page = 0; page < pages.pageCount(); ++page) {
+                const QSize pageSize = pages.shownSize(page);
+                if (!pageSize.isValid()) {
+                    size = QSize();
+                    break;
+                }
+                size = page == 0 ? pageSize : size.boundedTo(pageSize);
+            }
+        } else if (kind == InputKind::Jpeg) {
             // A JPEG page is copied into the document as it is, so its header is all the merge
             // needs; decoding every page only to measure it would dominate the merge.
             const LocalFile file(path);
@@ -270,7 +325,7 @@ void MergePDFThread::checkPicFileSize(QStringList& damaged, QStringList& tooSmal
                 size = QImageReader(file.path(), "jpeg").size();
             }
         }
-        if (!size.isValid()) {
+        if (!size.isValid() && kind != InputKind::Tiff) {
             MImage* image = loadWithImageLibrary(path);
             if (image) {
                 size = QSize(image->width, image->height);
@@ -319,7 +374,16 @@ bool MergePDFThread::reencodeJpeg(const QByteArray& path, const QByteArray& targ
     return written;
 }
 
-bool MergePDFThread::preparePage(int index, Page& page)
+int MergePDFThread::pageCountOf(int index)
+{
+    if (kindOf(fileList.at(index)) != InputKind::Tiff) {
+        return 1;
+    }
+    const LocalFile file(fileList.at(index));
+    return file.isOpen() ? TiffPageReader(file.pathBytes()).pageCount() : 0;
+}
+
+bool MergePDFThread::preparePage(int index, int pageNumber, Page& page)
 {
     page = Page();
     page.index = index;
@@ -328,14 +392,14 @@ bool MergePDFThread::preparePage(int index, Page& page)
     if (!file.isOpen()) {
         return false;
     }
-    const QByteArray suffix = suffixOf(fileList.at(index));
-    if (suffix == "jpg") {
+    const InputKind kind = kindOf(fileList.at(index));
+    if (kind == InputKind::Jpeg) {
         // Its bytes become the page as they are: read once, never decoded.
         page.isJpeg = true;
         page.jpeg = file.readAll();
         return true;
     }
-    if (suffix == "png") {
+    if (kind == InputKind::Png) {
         pic_data png;
         if (m_png.decode_png(file.pathBytes().constData(), &png) < 0) {
             return false;
@@ -347,8 +411,10 @@ bool MergePDFThread::preparePage(int index, Page& page)
         page.xDpi = png.xDpi;
         page.yDpi = png.yDpi;
         if (png.alpha_flag) {
-            page.pixels = composeOverWhite(owned.get(), count);
-            page.colorType = 0;
+            // Grey with alpha stays a grey page, colour with alpha a colour one.
+            const bool grey = png.color_type == 4;
+            page.pixels = composeOverWhite(owned.get(), count, grey ? 1 : 3);
+            page.colorType = grey ? 1 : 0;
         } else {
             const size_t channels = png.color_type == 0 ? 1 : 3;
             page.pixels.assign(owned.get(), owned.get() + count * channels);
@@ -356,7 +422,20 @@ bool MergePDFThread::preparePage(int index, Page& page)
         }
         return true;
     }
-    if (suffix == "bmp" || suffix == "tif") {
+    if (kind == InputKind::Tiff) {
+        const QImage tiffPage = TiffPageReader(file.pathBytes()).page(pageNumber);
+        if (tiffPage.isNull()) {
+            return false;
+        }
+        page.width = tiffPage.width();
+        page.height = tiffPage.height();
+        page.xDpi = dpiOf(tiffPage.dotsPerMeterX());
+        page.yDpi = dpiOf(tiffPage.dotsPerMeterY());
+        page.pixels = rowsOf(tiffPage);
+        page.colorType = tiffPage.format() == QImage::Format_Grayscale8 ? 1 : 0;
+        return true;
+    }
+    if (kind == InputKind::Bmp) {
         MImage* image = loadWithImageLibrary(file.pathBytes());
         const unsigned char* data =
             image && imageHelper.mcvGetImageData ? imageHelper.mcvGetImageData(image) : nullptr;
@@ -422,25 +501,35 @@ bool MergePDFThread::mergePages(MergeOutput& output)
         return true;
     };
     for (int i = 0; i < fileList.size(); ++i) {
-        if (stopped()) {
-            return false;
+        // Each page of a multi-page file is a page of its own, in the file's order.
+        const int pages = pageCountOf(i);
+        int filePages = 0;
+        for (int p = 0; p < pages; ++p) {
+            if (stopped()) {
+                return false;
+            }
+            Page page;
+            if (!preparePage(i, p, page)) {
+                qWarning() << "no page" << p + 1 << "for" << LocalPath::text(fileList.at(i));
+                continue;
+            }
+            const int result = addPage(writer, page, target);
+            qDebug() << "合并PDF函数返回结果：" << result;
+            if (result != 0) {
+                writer.deletePDF();
+                copyFolder.reset();
+                refuse(QStringList{page.path});
+                return false;
+            }
+            ++filePages;
         }
-        Page page;
-        if (!preparePage(i, page)) {
+        if (filePages == 0) {
             qWarning() << "no page for" << LocalPath::text(fileList.at(i));
             skipped << LocalPath::text(fileList.at(i));
             continue;
         }
-        const int result = addPage(writer, page, target);
-        qDebug() << "合并PDF函数返回结果：" << result;
-        if (result != 0) {
-            writer.deletePDF();
-            copyFolder.reset();
-            refuse(QStringList{page.path});
-            return false;
-        }
-        ++added;
-        emit signalSingleFileMergeOver(page.path, page.index);
+        added += filePages;
+        emit signalSingleFileMergeOver(LocalPath::text(fileList.at(i)), i);
     }
     copyFolder.reset();
     if (added == 0) {

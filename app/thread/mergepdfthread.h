@@ -16,7 +16,8 @@ class hpdfoperation;
 struct MImage;
 
 // Combines the selected images into one PDF document, one page per image in
-// selection order, on a thread of its own. Every input is checked first; a
+// selection order (every page of a multi-page TIFF file, in its order), on a
+// thread of its own. Every input is checked first; a
 // damaged or too small input refuses the whole merge. The user's files are
 // never changed: a JPEG the PDF writer refuses becomes a page through a
 // re-encoded copy in a private temporary folder. A merge whose thread is asked
@@ -69,7 +70,9 @@ private:
     // Writes the pages into output's temporary file; false (the end refused,
     // naming the file that broke it) when a page failed.
     bool mergePages(MergeOutput& output);
-    bool preparePage(int index, Page& page);
+    // How many pages the input gives: every page of a TIFF file, one for the other formats.
+    int pageCountOf(int index);
+    bool preparePage(int index, int pageNumber, Page& page);
     int addPage(hpdfoperation& writer, const Page& page, const QByteArray& target);
 
     bool imageLibraryReady() const;

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -157,13 +158,30 @@ void TestPngCodec::decode_data()
     QTest::newRow("palette with tRNS becomes RGBA")
         << paletteSpec(true) << 6 << 1 << QByteArray::fromHex("0a0000ff1400ff001eff0000ffffffff");
 
-    PngSpec rgba;
-    rgba.width = 2;
-    rgba.height = 1;
-    rgba.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-    rgba.rows = {1, 2, 3, 4, 5, 6, 7, 8};
+    // One row of two pixels.
+    auto twoPixels = [](int colorType, std::vector<png_byte> rows, int bitDepth = 8) {
+        PngSpec spec;
+        spec.width = 2;
+        spec.height = 1;
+        spec.colorType = colorType;
+        spec.bitDepth = bitDepth;
+        spec.rows = std::move(rows);
+        return spec;
+    };
     QTest::newRow("RGBA in alpha, blue, green, red order")
-        << rgba << 6 << 1 << QByteArray::fromHex("0403020108070605");
+        << twoPixels(PNG_COLOR_TYPE_RGB_ALPHA, {1, 2, 3, 4, 5, 6, 7, 8}) << 6 << 1
+        << QByteArray::fromHex("0403020108070605");
+    // Grey with alpha, as image tools write it, comes out as alpha, grey; a transparent grey of tRNS
+    // makes that pixel's alpha 0 and every other one's 255.
+    QTest::newRow("grey with alpha in alpha, grey order")
+        << twoPixels(PNG_COLOR_TYPE_GRAY_ALPHA, {1, 2, 3, 4}) << 4 << 1 << QByteArray::fromHex("02010403");
+    QTest::newRow("16-bit grey with alpha becomes 8-bit")
+        << twoPixels(PNG_COLOR_TYPE_GRAY_ALPHA, {0x12, 0x34, 0xFF, 0xFF, 0x80, 0x00, 0x00, 0x01}, 16) << 4
+        << 1 << QByteArray::fromHex("ff120080");
+    PngSpec greyTrns = twoPixels(PNG_COLOR_TYPE_GRAY, {0, 9});
+    greyTrns.greyTransparent = true;
+    QTest::newRow("grey with tRNS becomes grey with alpha")
+        << greyTrns << 4 << 1 << QByteArray::fromHex("0000ff09");
 
     PngSpec mono;
     mono.width = 10;
@@ -215,8 +233,6 @@ void TestPngCodec::decode()
 void TestPngCodec::decodeRefuses_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("grey with alpha") << "greyalpha";
-    QTest::newRow("grey with tRNS") << "greytrns";
     QTest::newRow("text file named .png") << "text";
     QTest::newRow("shorter than a signature") << "short";
     QTest::newRow("missing file") << "missing";
@@ -235,15 +251,7 @@ void TestPngCodec::decodeRefuses()
     for (int i = 0; i < 300 * 300 * 3; ++i) {
         big.rows.push_back(png_byte((i * 2654435761u) >> 24)); // noise, so the data does not shrink much
     }
-    if (kind == "greyalpha" || kind == "greytrns") {
-        PngSpec spec;
-        spec.width = 2;
-        spec.height = 1;
-        spec.colorType = kind == "greyalpha" ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY;
-        spec.greyTransparent = kind == "greytrns";
-        spec.rows = kind == "greyalpha" ? std::vector<png_byte>{1, 2, 3, 4} : std::vector<png_byte>{0, 9};
-        QVERIFY(writeSpec(file, spec));
-    } else if (kind == "text") {
+    if (kind == "text") {
         writeBytes(file, "just some text, not an image\n");
     } else if (kind == "short") {
         writeBytes(file, QByteArray::fromHex("89504e47"));

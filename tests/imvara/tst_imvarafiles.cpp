@@ -736,6 +736,19 @@ void TestImvaraFiles::otherWritersFilesLoad_data()
         << "p.bmp"
         << bmpFile(124, 3, 2, 32, 3, {}, shifted32, le32(0xFF00) + le32(0xFF0000) + le32(0xFF000000))
         << QSize(3, 2) << 3 << kSixColours;
+    // A V5 header's alpha mask makes the fourth byte transparency, put on white: an opaque pixel keeps its
+    // colour, a clear one is white, one of alpha 128 is halfway.
+    QTest::newRow("32-bit BMP with an alpha mask")
+        << "p.bmp"
+        << bmpFile(124, 3, 1, 32, 3, {}, bytesOf({10, 20, 30, 255, 200, 100, 50, 0, 0, 0, 0, 128}),
+                   le32(0xFF0000) + le32(0xFF00) + le32(0xFF) + le32(0xFF000000))
+        << QSize(3, 1) << 3 << bytesOf({10, 20, 30, 255, 255, 255, 127, 127, 127});
+    // An alpha mask over alpha that is zero everywhere means an opaque picture.
+    QTest::newRow("32-bit BMP with an alpha mask and no alpha")
+        << "p.bmp"
+        << bmpFile(124, 2, 1, 32, 3, {}, bytesOf({10, 20, 30, 0, 200, 100, 50, 0}),
+                   le32(0xFF0000) + le32(0xFF00) + le32(0xFF) + le32(0xFF000000))
+        << QSize(2, 1) << 3 << bytesOf({10, 20, 30, 200, 100, 50});
     // Five bits a channel: 31 is 255, 16 is 132.
     const QByteArray rgb555 = le16(0x7C00) + le16(0x03E0) + le16(0x001F) + le16(0) + le16(0x4210) +
                               le16(0x7FFF) + le16(0) + le16(0);

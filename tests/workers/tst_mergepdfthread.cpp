@@ -137,19 +137,22 @@ private slots:
         QVERIFY(write(path("5.bmp"), solid(24, 16, orange, QImage::Format_RGB32)));
         QVERIFY(writeTiff(path("6.tif"), 16, 24, blue));
         QVERIFY(write(path("7.JPG"), solid(10, 10, green)));
-        const QStringList files{path("1.jpg"), path("2.png"), path("3.png"), path("4.png"),
-                                path("5.bmp"), path("6.tif"), path("7.JPG")};
+        QVERIFY(write(path("8.jpeg"), solid(20, 20, orange)));
+        QVERIFY(writeTiff(path("9.TIFF"), 20, 20, red));
+        const QStringList files{path("1.jpg"), path("2.png"), path("3.png"),  path("4.png"), path("5.bmp"),
+                                path("6.tif"), path("7.JPG"), path("8.jpeg"), path("9.TIFF")};
         const QMap<QString, QByteArray> before = snapshot(dir->path());
 
         const MergeResult result = runMerge(files);
         QVERIFY(result.over);
         QVERIFY(!result.refused);
-        QCOMPARE(result.progress, (QList<int>{0, 1, 2, 3, 4, 5, 6}));
+        QCOMPARE(result.progress, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
 
         const QString merged = path("1.pdf");
         const QList<QColor> colours = pdfPageColours(merged);
         // Half-transparent blue laid over white.
-        const QList<QColor> expected{red, grey, green, QColor(127, 127, 255), orange, blue, green};
+        const QList<QColor> expected{red,   grey,   green, QColor(127, 127, 255), orange, blue,
+                                     green, orange, red};
         QCOMPARE(colours.size(), expected.size());
         for (int i = 0; i < expected.size(); ++i) {
             QVERIFY2(near(colours.at(i), expected.at(i), 12),
@@ -160,7 +163,7 @@ private slots:
         // Only the grey PNG is a grey picture; every other page is colour.
         QCOMPARE(pdfImageColourSpaces(merged),
                  (QStringList{"DeviceRGB", "DeviceGray", "DeviceRGB", "DeviceRGB", "DeviceRGB", "DeviceRGB",
-                              "DeviceRGB"}));
+                              "DeviceRGB", "DeviceRGB", "DeviceRGB"}));
         QString report;
         QVERIFY2(qpdfCheck(merged, &report), qPrintable(report));
 
@@ -245,13 +248,9 @@ private slots:
             << QStringList{"a.jpg", "empty.png"} << QStringList{"empty.png"} << QStringList{"empty.png"};
         QTest::newRow("9 x 400 is too small")
             << QStringList{"a.jpg", "thin.png"} << QStringList{} << QStringList{"thin.png"};
-        QTest::newRow("a .jpeg is damaged")
-            << QStringList{"photo.jpeg", "a.jpg"} << QStringList{"photo.jpeg"} << QStringList{};
-        QTest::newRow("a .tiff is damaged")
-            << QStringList{"page.tiff"} << QStringList{"page.tiff"} << QStringList{};
         QTest::newRow("the later damaged file first")
-            << QStringList{"photo.jpeg", "a.jpg", "garbage.png", "stray.jpg"}
-            << QStringList{"garbage.png", "photo.jpeg"} << QStringList{};
+            << QStringList{"garbage.jpg", "a.jpg", "garbage.png", "stray.jpg"}
+            << QStringList{"garbage.png", "garbage.jpg"} << QStringList{};
         QTest::newRow("unreadable JPEG")
             << QStringList{"a.jpg", "garbage.jpg"} << QStringList{"garbage.jpg"} << QStringList{};
         QTest::newRow("missing file")
@@ -273,8 +272,6 @@ private slots:
         QFETCH(QStringList, damaged);
         QFETCH(QStringList, tooSmall);
         QVERIFY(write(path("a.jpg"), solid(20, 20, Qt::red)));
-        QVERIFY(write(path("photo.jpeg"), solid(20, 20, Qt::red)));
-        QVERIFY(writeTiff(path("page.tiff"), 20, 20, Qt::red));
         QVERIFY(write(path("thin.png"), solid(9, 400, Qt::red)));
         QVERIFY(writeBytes(path("empty.png"), QByteArray()));
         QVERIFY(writeBytes(path("garbage.png"), QByteArray("not a picture")));

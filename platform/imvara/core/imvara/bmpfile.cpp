@@ -2,6 +2,8 @@
 
 #include "imvara/densitytags.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -15,6 +17,8 @@ namespace {
 constexpr size_t kFileHeader = 14;
 constexpr uint32_t kCoreHeader = 12;
 constexpr uint32_t kInfoHeader = 40;
+// The first header with an alpha mask after the colour masks.
+constexpr uint32_t kV3Header = 56;
 // The second OS/2 header, whose compression codes from 3 on mean other things than Windows' ones.
 constexpr uint32_t kOs2Header = 64;
 
@@ -72,6 +76,9 @@ struct BmpLayout
     std::array<cv::Vec3b, 256> palette{};
     bool greyPalette = true;
     std::array<uint32_t, 3> masks{}; // red, green, blue
+    // The alpha mask that a header with bit fields states (the V3 and later headers, or the alpha bit
+    // fields compression); 0 for none.
+    uint32_t alphaMask = 0;
 };
 
 // Writers that store fewer colours than the header says are common: the palette ends where the
@@ -156,6 +163,9 @@ bool readLayout(const std::vector<uint8_t>& bytes, uint64_t maxPixels, BmpLayout
         if (bytes.size() < masksAt + 12)
             return false;
         layout.masks = {le32(bytes, masksAt), le32(bytes, masksAt + 4), le32(bytes, masksAt + 8)};
+        if ((infoSize >= kV3Header || layout.compression == BmpCompression::AlphaBitFields) &&
+            bytes.size() >= masksAt + 16)
+            layout.alphaMask = le32(bytes, masksAt + 12);
         break;
     }
     default:
@@ -170,9 +180,10 @@ bool readLayout(const std::vector<uint8_t>& bytes, uint64_t maxPixels, BmpLayout
     // The pixels follow the headers (and the masks that the info header puts after itself); an offset
     // inside them would read header bytes as pixels.
     size_t headersEnd = kFileHeader + infoSize;
-    if (layout.compression == BmpCompression::BitFields ||
-        layout.compression == BmpCompression::AlphaBitFields)
+    if (layout.compression == BmpCompression::BitFields)
         headersEnd = std::max(headersEnd, kFileHeader + kInfoHeader + 12);
+    if (layout.compression == BmpCompression::AlphaBitFields)
+        headersEnd = std::max(headersEnd, kFileHeader + kInfoHeader + 16);
     if (layout.dataAt < headersEnd)
         return false;
     if (bits <= 8 && !readPalette(bytes, paletteAt, entrySize, used, layout))
@@ -203,11 +214,14 @@ cv::Mat readPlainRows(const std::vector<uint8_t>& bytes, const BmpLayout& layout
         qWarning("a BMP cut short");
         return {};
     }
-    cv::Mat image(layout.height, layout.width, layout.greyPalette ? CV_8UC1 : CV_8UC3);
+    const int bits = layout.bitsPerPixel;
+    const bool withAlpha = bits == 32 && layout.alphaMask != 0;
+    cv::Mat image(layout.height, layout.width, withAlpha ? CV_8UC4 : layout.greyPalette ? CV_8UC1 : CV_8UC3);
     const Channel red(layout.masks[0]);
     const Channel green(layout.masks[1]);
     const Channel blue(layout.masks[2]);
-    const int bits = layout.bitsPerPixel;
+    const Channel alpha(layout.alphaMask);
+    bool anyAlpha = false;
     for (int y = 0; y < layout.height; ++y) {
         const uint8_t* row = bytes.data() + layout.dataAt + stride * uint64_t(storedRow(layout, y));
         for (int x = 0; x < layout.width; ++x) {
@@ -229,11 +243,24 @@ cv::Mat readPlainRows(const std::vector<uint8_t>& bytes, const BmpLayout& layout
                 const uint32_t pixel = bits == 16 ? uint32_t(p[0]) | uint32_t(p[1]) << 8
                                                   : uint32_t(p[0]) | uint32_t(p[1]) << 8 |
                                                         uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-                image.at<cv::Vec3b>(y, x) = cv::Vec3b(blue.of(pixel), green.of(pixel), red.of(pixel));
+                if (withAlpha) {
+                    const uint8_t a = alpha.of(pixel);
+                    anyAlpha = anyAlpha || a != 0;
+                    image.at<cv::Vec4b>(y, x) = cv::Vec4b(blue.of(pixel), green.of(pixel), red.of(pixel), a);
+                } else {
+                    image.at<cv::Vec3b>(y, x) = cv::Vec3b(blue.of(pixel), green.of(pixel), red.of(pixel));
+                }
                 break;
             }
             }
         }
+    }
+    // Writers that state an alpha mask and leave every alpha at zero mean an opaque picture, as viewers
+    // show it.
+    if (withAlpha && !anyAlpha) {
+        cv::Mat colour;
+        cv::cvtColor(image, colour, cv::COLOR_BGRA2BGR);
+        return colour;
     }
     return image;
 }

@@ -9,7 +9,9 @@ namespace imvara {
 
 // A BMP file in memory: 1-, 4- and 8-bit palette pictures (run-length coded ones too), 16-, 24- and
 // 32-bit pictures, with the core, info and later headers, stored bottom up or top down. 8-bit grey when
-// every colour of the palette is a grey, else blue, green, red; a fourth byte is never transparency.
+// every colour of the palette is a grey, else blue, green, red; a 32-bit picture whose header states an
+// alpha mask (and whose alpha is not zero everywhere) is blue, green, red and alpha. A fourth byte without
+// such a mask is never transparency.
 // Pixels that a run-length coded picture skips take the palette's first colour. A picture of more than
 // maxPixels is refused from its header. Empty when the file is damaged, cut short or refused.
 cv::Mat readBmp(const std::vector<uint8_t>& bytes, uint64_t maxPixels);

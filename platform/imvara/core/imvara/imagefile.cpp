@@ -178,7 +178,7 @@ cv::Mat loadImageFile(const std::string& path, FileDensity* density)
         image = greyOrColour(readPng(bytes, kMaxPixels));
         break;
     case Format::Bmp:
-        image = readBmp(bytes, kMaxPixels);
+        image = greyOrColour(readBmp(bytes, kMaxPixels));
         break;
     case Format::Tiff:
         image = readTiff(bytes, kMaxPixels);
