@@ -166,8 +166,11 @@ QImage PictureReader::decodeTiff(const QByteArray& path, const QByteArray& local
     if (side <= 0) {
         return page;
     }
-    return pictureOf(page.constBits(), page.width(), page.height(), page.bytesPerLine(),
-                     page.format() == QImage::Format_Grayscale8 ? 1 : 3, false, side);
+    QImage picture = pictureOf(page.constBits(), page.width(), page.height(), page.bytesPerLine(),
+                               page.format() == QImage::Format_Grayscale8 ? 1 : 3, false, side);
+    picture.setDotsPerMeterX(page.dotsPerMeterX());
+    picture.setDotsPerMeterY(page.dotsPerMeterY());
+    return picture;
 }
 
 QImage PictureReader::decodeJpeg(const QByteArray& path, const QByteArray& localPath, int side)
