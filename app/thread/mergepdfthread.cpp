@@ -5,6 +5,7 @@
 #include "helper/heaprelease.h"
 #include "helper/localfile.h"
 #include "helper/localpath.h"
+#include "helper/pageorientation.h"
 #include "hpdfoperation/hpdfoperation.h"
 #include "imvarahelper/tiffpagereader.h"
 #include "thread/mergeoutput.h"
@@ -113,7 +114,7 @@ std::vector<unsigned char> composeOverWhite(const unsigned char* pixel, size_t p
     return out;
 }
 
-// A TIFF page's rows (8-bit grey or RGB) without the padding a picture's rows may have.
+// The rows of an 8-bit grey or RGB picture without the padding its rows may have.
 std::vector<unsigned char> rowsOf(const QImage& page)
 {
     const size_t rowBytes = size_t(page.width()) * (page.format() == QImage::Format_Grayscale8 ? 1 : 3);
@@ -343,7 +344,8 @@ void MergePDFThread::checkPicFileSize(QStringList& damaged, QStringList& tooSmal
     }
 }
 
-bool MergePDFThread::reencodeJpeg(const QByteArray& path, const QByteArray& target)
+bool MergePDFThread::reencodeJpeg(const QByteArray& path, const QByteArray& target,
+                                  const PageOrientation& orientation)
 {
     const LocalFile file(path);
     const QByteArray source = file.pathBytes();
@@ -357,11 +359,22 @@ bool MergePDFThread::reencodeJpeg(const QByteArray& path, const QByteArray& targ
     unsigned char* pixels = nullptr;
     if (merge_jpg.readBufFromJpeg(source.constData(), &pixels, info, 0, 0) == 0 && pixels) {
         // The decoder says how many bytes a pixel it gave; that, not a second reading, sizes the rows.
-        const int bpp = info.colorSpace == 1 ? 8 : 24;
-        const bool written = merge_jpg.saveImageToJpeg(pixels, int(info.width), int(info.height), bpp,
-                                                       target.constData(), info) == 1;
-        delete[] pixels;
-        return written;
+        const int channels = info.colorSpace == 1 ? 1 : 3;
+        const std::unique_ptr<unsigned char[]> owned(pixels);
+        int width = int(info.width);
+        int height = int(info.height);
+        std::vector<unsigned char> turned;
+        if (!orientation.isUpright()) {
+            // The copy states no orientation, so it holds the picture as it is shown.
+            const QImage stored(pixels, width, height, width * channels,
+                                channels == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+            const QImage shown = orientation.shown(stored);
+            turned = rowsOf(shown);
+            pixels = turned.data();
+            width = shown.width();
+            height = shown.height();
+        }
+        return merge_jpg.saveImageToJpeg(pixels, width, height, channels * 8, target.constData(), info) == 1;
     }
     MImage* image = loadWithImageLibrary(path);
     if (!image) {
@@ -476,7 +489,8 @@ int MergePDFThread::addPage(hpdfoperation& writer, const Page& page, const QByte
     }
     const QByteArray copyPath =
         QFile::encodeName(copyFolder->filePath(QStringLiteral("%1.jpg").arg(page.index)));
-    if (!reencodeJpeg(fileList.at(page.index), copyPath)) {
+    // The image library's reading turns a JPEG upright already; the JPEG codec's does not.
+    if (!reencodeJpeg(fileList.at(page.index), copyPath, PageOrientation::ofJpeg(page.jpeg))) {
         qWarning() << "no readable pixels in" << page.path;
         return result;
     }

@@ -11,6 +11,7 @@
 #include <memory>
 
 class MergeOutput;
+class PageOrientation;
 class QTemporaryDir;
 class hpdfoperation;
 struct MImage;
@@ -66,7 +67,8 @@ private:
     // Adds the inputs smaller than 10 x 10 pixels to tooSmall and the ones
     // that do not load to damaged, the last input first.
     void checkPicFileSize(QStringList& damaged, QStringList& tooSmall);
-    bool reencodeJpeg(const QByteArray& path, const QByteArray& copyPath);
+    // A copy of the JPEG that the PDF writer takes, turned as the original states.
+    bool reencodeJpeg(const QByteArray& path, const QByteArray& copyPath, const PageOrientation& orientation);
     // Writes the pages into output's temporary file; false (the end refused,
     // naming the file that broke it) when a page failed.
     bool mergePages(MergeOutput& output);

@@ -57,7 +57,7 @@ bool writeTiff(const QString& path, int width, int height, const QColor& colour)
     return ok;
 }
 
-bool writeStrayByteJpeg(const QString& path, const QImage& image)
+bool writeStrayByteJpeg(const QString& path, const QImage& image, int exifOrientation)
 {
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
@@ -69,6 +69,13 @@ bool writeStrayByteJpeg(const QString& path, const QImage& image)
     // bytes go right behind it.
     if (jpeg.size() < 6 || uchar(jpeg.at(2)) != 0xFF) {
         return false;
+    }
+    if (exifOrientation > 0) {
+        // An Exif block of one entry, big-endian: Orientation (0x0112), a SHORT, one value.
+        const QByteArray exif = QByteArray("Exif\0\0MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0", 25) +
+                                char(exifOrientation) + QByteArray(6, '\0');
+        const int length = exif.size() + 2;
+        jpeg.insert(2, QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + exif);
     }
     const int segmentEnd = 4 + (uchar(jpeg.at(4)) << 8 | uchar(jpeg.at(5)));
     jpeg.insert(segmentEnd, QByteArray(2, '\0'));
@@ -87,16 +94,24 @@ QByteArray readBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QList<QColor> pdfPageColours(const QString& path)
+QList<QImage> pdfPageImages(const QString& path)
 {
-    QList<QColor> colours;
+    QList<QImage> pages;
     std::unique_ptr<Poppler::Document> document(Poppler::Document::load(path));
     if (!document || document->isLocked()) {
-        return colours;
+        return pages;
     }
     for (int i = 0; i < document->numPages(); ++i) {
         std::unique_ptr<Poppler::Page> page(document->page(i));
-        const QImage image = page ? page->renderToImage(72, 72) : QImage();
+        pages << (page ? page->renderToImage(72, 72) : QImage());
+    }
+    return pages;
+}
+
+QList<QColor> pdfPageColours(const QString& path)
+{
+    QList<QColor> colours;
+    for (const QImage& image : pdfPageImages(path)) {
         colours << (image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2));
     }
     return colours;

@@ -21,11 +21,15 @@ bool write(const QString& path, const QImage& image);
 // An 8-bit RGB TIFF of one colour, written with libtiff.
 bool writeTiff(const QString& path, int width, int height, const QColor& colour);
 // A valid JPEG with two stray bytes between two of its segments: the JPEG
-// decoder reads it, the PDF writer refuses it.
-bool writeStrayByteJpeg(const QString& path, const QImage& image);
+// decoder reads it, the PDF writer refuses it. Its first segment states the
+// Exif orientation when one (1 to 8) is given.
+bool writeStrayByteJpeg(const QString& path, const QImage& image, int exifOrientation = 0);
 bool writeBytes(const QString& path, const QByteArray& bytes);
 QByteArray readBytes(const QString& path);
 
+// Every page of a PDF file as poppler shows it at 72 dots per inch (turned
+// as the page says); empty when the file does not open.
+QList<QImage> pdfPageImages(const QString& path);
 // The colour at the centre of every page of a PDF file, rendered by poppler;
 // empty when the file does not open.
 QList<QColor> pdfPageColours(const QString& path);

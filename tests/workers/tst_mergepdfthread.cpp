@@ -332,6 +332,23 @@ private slots:
         QCOMPARE(allEntries(dir->path()), expected);
     }
 
+    void rejectedTurnedJpegKeepsItsTurn()
+    {
+        // Red on the left, blue on the right as stored; turned a quarter clockwise the red is on top.
+        QImage stored = solid(40, 20, Qt::blue);
+        QPainter(&stored).fillRect(0, 0, 20, 20, Qt::red);
+        QVERIFY(writeStrayByteJpeg(path("IMG_0001.JPG"), stored, 6));
+        const MergeResult result = runMerge({path("IMG_0001.JPG")});
+        QVERIFY(result.over);
+        const QList<QImage> pages = pdfPageImages(path("IMG_0001.pdf"));
+        QCOMPARE(pages.size(), 1);
+        const QImage& page = pages.first();
+        QVERIFY2(page.height() > page.width(),
+                 qPrintable(QStringLiteral("%1 x %2").arg(page.width()).arg(page.height())));
+        QVERIFY(near(page.pixelColor(page.width() / 2, page.height() / 4), Qt::red, 40));
+        QVERIFY(near(page.pixelColor(page.width() / 2, page.height() * 3 / 4), Qt::blue, 40));
+    }
+
     void lastInputRejectedStillSaves()
     {
         // The rejected JPEG is the last page: its copy carries the save.

@@ -23,8 +23,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <poppler-qt5.h>
-
 #include <memory>
 
 using namespace DocumentFixtures;
@@ -114,20 +112,6 @@ QString difference(const QImage& picture, const QImage& reference)
         }
     }
     return QString();
-}
-
-QList<QImage> pdfPages(const QString& path)
-{
-    QList<QImage> pages;
-    std::unique_ptr<Poppler::Document> document(Poppler::Document::load(path));
-    if (!document) {
-        return pages;
-    }
-    for (int i = 0; i < document->numPages(); ++i) {
-        std::unique_ptr<Poppler::Page> page(document->page(i));
-        pages << (page ? page->renderToImage(72, 72) : QImage());
-    }
-    return pages;
 }
 
 QList<QImage> ofdPages(const QString& path)
@@ -304,7 +288,7 @@ private slots:
         const QString stem = name.left(name.indexOf(QLatin1Char('.')));
         const QString refusal = mergeRefusal(file, &MergePDFThread::signalOver);
         QVERIFY2(refusal.isEmpty(), qPrintable(QStringLiteral("the PDF merge: %1").arg(refusal)));
-        const QList<QImage> pdf = pdfPages(path(stem + QStringLiteral(".pdf")));
+        const QList<QImage> pdf = pdfPageImages(path(stem + QStringLiteral(".pdf")));
         QCOMPARE(pdf.size(), pages);
         if (name.startsWith(QLatin1String("grey"))) {
             // A grey picture stays a grey page.
