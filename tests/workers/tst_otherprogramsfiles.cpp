@@ -114,6 +114,25 @@ QString difference(const QImage& picture, const QImage& reference)
     return QString();
 }
 
+// What differs between a document's pages and the reference's, each fault named with its page.
+QStringList pageFaults(const QString& document, const QList<QImage>& pages, const QList<QImage>& shown)
+{
+    if (pages.size() != shown.size()) {
+        return {QStringLiteral("%1: %2 pages where the reference shows %3")
+                    .arg(document)
+                    .arg(pages.size())
+                    .arg(shown.size())};
+    }
+    QStringList faults;
+    for (int page = 0; page < pages.size(); ++page) {
+        const QString fault = difference(pages.at(page), shown.at(page));
+        if (!fault.isEmpty()) {
+            faults << QStringLiteral("%1 page %2: %3").arg(document).arg(page + 1).arg(fault);
+        }
+    }
+    return faults;
+}
+
 QList<QImage> ofdPages(const QString& path)
 {
     QVector<QImage> pages;
@@ -285,33 +304,35 @@ private slots:
         QVERIFY2(!shown.isEmpty(), qPrintable(error));
         QCOMPARE(shown.size(), pages);
 
+        // Every reader is looked at, so that a failure names each one that shows the file wrongly.
+        QStringList faults;
         const QString stem = name.left(name.indexOf(QLatin1Char('.')));
-        const QString refusal = mergeRefusal(file, &MergePDFThread::signalOver);
-        QVERIFY2(refusal.isEmpty(), qPrintable(QStringLiteral("the PDF merge: %1").arg(refusal)));
-        const QList<QImage> pdf = pdfPageImages(path(stem + QStringLiteral(".pdf")));
-        QCOMPARE(pdf.size(), pages);
-        if (name.startsWith(QLatin1String("grey"))) {
+        const QString pdfPath = path(stem + QStringLiteral(".pdf"));
+        const QString pdfRefusal = mergeRefusal(file, &MergePDFThread::signalOver);
+        if (!pdfRefusal.isEmpty()) {
+            faults << QStringLiteral("the PDF merge: ") + pdfRefusal;
+        } else {
+            faults << pageFaults(QStringLiteral("PDF"), pdfPageImages(pdfPath), shown);
             // A grey picture stays a grey page.
-            QCOMPARE(pdfImageColourSpaces(path(stem + QStringLiteral(".pdf"))), QStringList{"DeviceGray"});
+            if (name.startsWith(QLatin1String("grey")) &&
+                pdfImageColourSpaces(pdfPath) != QStringList{"DeviceGray"}) {
+                faults << QStringLiteral("PDF: not a grey page: ") + pdfImageColourSpaces(pdfPath).join(' ');
+            }
         }
         const QString ofdRefusal = mergeRefusal(file, &MergeOFDThread::signalOFDOver);
-        QVERIFY2(ofdRefusal.isEmpty(), qPrintable(QStringLiteral("the OFD merge: %1").arg(ofdRefusal)));
-        const QList<QImage> ofd = ofdPages(path(stem + QStringLiteral(".ofd")));
-        QCOMPARE(ofd.size(), pages);
-
-        for (int page = 0; page < pages; ++page) {
-            const QString inPdf = difference(pdf.at(page), shown.at(page));
-            QVERIFY2(inPdf.isEmpty(), qPrintable(QStringLiteral("PDF page %1: %2").arg(page + 1).arg(inPdf)));
-            const QString inOfd = difference(ofd.at(page), shown.at(page));
-            QVERIFY2(inOfd.isEmpty(), qPrintable(QStringLiteral("OFD page %1: %2").arg(page + 1).arg(inOfd)));
+        if (!ofdRefusal.isEmpty()) {
+            faults << QStringLiteral("the OFD merge: ") + ofdRefusal;
+        } else {
+            faults << pageFaults(QStringLiteral("OFD"), ofdPages(path(stem + QStringLiteral(".ofd"))), shown);
         }
-
         ThumbnailRenderer renderer;
         bool hasResult = false;
         const QImage thumbnail = renderer.render(QFile::encodeName(file), &hasResult);
-        QVERIFY(hasResult);
-        const QString inThumbnail = difference(thumbnail, shown.first());
-        QVERIFY2(inThumbnail.isEmpty(), qPrintable(QStringLiteral("thumbnail: %1").arg(inThumbnail)));
+        const QString inThumbnail = hasResult ? difference(thumbnail, shown.first()) : QStringLiteral("none");
+        if (!inThumbnail.isEmpty()) {
+            faults << QStringLiteral("thumbnail: ") + inThumbnail;
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
     }
 };
 
