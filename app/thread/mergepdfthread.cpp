@@ -28,7 +28,8 @@ enum class InputKind
 {
     Jpeg,
     Png,
-    Bmp,
+    // BMP files, and a TIFF name on other content: the image library tells the format by the content.
+    ImageLibrary,
     Tiff,
     Other
 };
@@ -60,10 +61,12 @@ InputKind kindOf(const QByteArray& path)
         return InputKind::Png;
     }
     if (suffix == "bmp") {
-        return InputKind::Bmp;
+        return InputKind::ImageLibrary;
     }
     if (suffix == "tif" || suffix == "tiff") {
-        return InputKind::Tiff;
+        LocalFile file(path);
+        return !file.isOpen() || TiffPageReader::isTiff(file.peek(4)) ? InputKind::Tiff
+                                                                      : InputKind::ImageLibrary;
     }
     return InputKind::Other;
 }
@@ -275,7 +278,7 @@ QStringList MergePDFThread::checkPicFileValid()
         bool valid = !isEmptyFile(path);
         if (valid && kind == InputKind::Png) {
             valid = decodesAsPng(path);
-        } else if (valid && kind == InputKind::Bmp) {
+        } else if (valid && kind == InputKind::ImageLibrary) {
             MImage* image = loadWithImageLibrary(path);
             valid = image != nullptr;
             releaseImage(image);
@@ -448,7 +451,7 @@ bool MergePDFThread::preparePage(int index, int pageNumber, Page& page)
         page.colorType = tiffPage.format() == QImage::Format_Grayscale8 ? 1 : 0;
         return true;
     }
-    if (kind == InputKind::Bmp) {
+    if (kind == InputKind::ImageLibrary) {
         MImage* image = loadWithImageLibrary(file.pathBytes());
         const unsigned char* data =
             image && imageHelper.mcvGetImageData ? imageHelper.mcvGetImageData(image) : nullptr;

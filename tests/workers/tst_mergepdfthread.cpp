@@ -139,20 +139,22 @@ private slots:
         QVERIFY(write(path("7.JPG"), solid(10, 10, green)));
         QVERIFY(write(path("8.jpeg"), solid(20, 20, orange)));
         QVERIFY(writeTiff(path("9.TIFF"), 20, 20, red));
-        const QStringList files{path("1.jpg"), path("2.png"), path("3.png"),  path("4.png"), path("5.bmp"),
-                                path("6.tif"), path("7.JPG"), path("8.jpeg"), path("9.TIFF")};
+        // A picture of another format under a TIFF name is read by its content.
+        QVERIFY(solid(20, 20, blue).save(path("10.tif"), "png"));
+        const QStringList files{path("1.jpg"), path("2.png"), path("3.png"),  path("4.png"),  path("5.bmp"),
+                                path("6.tif"), path("7.JPG"), path("8.jpeg"), path("9.TIFF"), path("10.tif")};
         const QMap<QString, QByteArray> before = snapshot(dir->path());
 
         const MergeResult result = runMerge(files);
         QVERIFY(result.over);
         QVERIFY(!result.refused);
-        QCOMPARE(result.progress, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+        QCOMPARE(result.progress, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 
         const QString merged = path("1.pdf");
         const QList<QColor> colours = pdfPageColours(merged);
         // Half-transparent blue laid over white.
-        const QList<QColor> expected{red,   grey,   green, QColor(127, 127, 255), orange, blue,
-                                     green, orange, red};
+        const QList<QColor> expected{red,    grey, green, QColor(127, 127, 255), orange, blue, green,
+                                     orange, red,  blue};
         QCOMPARE(colours.size(), expected.size());
         for (int i = 0; i < expected.size(); ++i) {
             QVERIFY2(near(colours.at(i), expected.at(i), 12),
@@ -163,7 +165,7 @@ private slots:
         // Only the grey PNG is a grey picture; every other page is colour.
         QCOMPARE(pdfImageColourSpaces(merged),
                  (QStringList{"DeviceRGB", "DeviceGray", "DeviceRGB", "DeviceRGB", "DeviceRGB", "DeviceRGB",
-                              "DeviceRGB", "DeviceRGB", "DeviceRGB"}));
+                              "DeviceRGB", "DeviceRGB", "DeviceRGB", "DeviceRGB"}));
         QString report;
         QVERIFY2(qpdfCheck(merged, &report), qPrintable(report));
 
