@@ -146,7 +146,7 @@ MergeOFDThread::PageResult MergeOFDThread::addImage(OfdDocumentWriter& writer, P
     }
     // A turned JPEG keeps the physical size its own density gives it, as an embedded one does.
     const JpegHeader header = JpegHeader::fromJpegData(jpeg);
-    if (header.hasDensity()) {
+    if (!header.orientation.isUpright() && header.hasDensity()) {
         const bool swapped = header.orientation.swapsSides();
         image.setDotsPerMeterX(int(std::lround((swapped ? header.yDpi : header.xDpi) / kMetresPerInch)));
         image.setDotsPerMeterY(int(std::lround((swapped ? header.xDpi : header.yDpi) / kMetresPerInch)));
