@@ -400,7 +400,7 @@ private slots:
         QTest::addColumn<bool>("hidden");
         QTest::newRow("appears empty") << "photo.jpg" << 0 << false;
         QTest::newRow("appears with its first 100 bytes") << "download.png" << 100 << false;
-        QTest::newRow("completed while the tab is hidden") << "IMG_0002.JPG" << 100 << true;
+        QTest::newRow("completed while the tab is hidden") << "copy.jpg" << 100 << true;
     }
     // Another program writes a file into the folder in two steps 3 s apart
     // (as a file manager's copy or a download does), keeping it open, with
