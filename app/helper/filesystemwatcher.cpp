@@ -2,13 +2,29 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QLoggingCategory>
 #include <QSet>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 FileSystemWatcher* FileSystemWatcher::m_pInstance = nullptr;
 
 namespace {
+Q_LOGGING_CATEGORY(lcFolderWatch, "paginor.folderwatch")
+
+// A write, and the close after writing (which may follow a write through a
+// memory map that gives no write notice of its own).
+constexpr uint32_t kWriteEvents = IN_MODIFY | IN_CLOSE_WRITE;
+
 // The names of one list that the other does not hold, in the first list's order.
 QStringList missingFrom(const QStringList& names, const QStringList& others)
 {
@@ -30,6 +46,18 @@ FileSystemWatcher::FileSystemWatcher(QObject* parent) : QObject(parent)
     connect(m_pSystemWatcher, &QFileSystemWatcher::directoryChanged, this,
             &FileSystemWatcher::directoryUpdated);
     connect(m_pSystemWatcher, &QFileSystemWatcher::fileChanged, this, &FileSystemWatcher::fileUpdated);
+
+    m_quietTimer = new QTimer(this);
+    m_quietTimer->setSingleShot(true);
+    connect(m_quietTimer, &QTimer::timeout, this, &FileSystemWatcher::reportQuietWrites);
+    m_writeNoticeFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_writeNoticeFd < 0) {
+        // Rows then follow the folder's entries only, as before any write was watched.
+        qCWarning(lcFolderWatch) << "No watch for writes into files:" << std::strerror(errno);
+        return;
+    }
+    m_writeNotifier = new QSocketNotifier(m_writeNoticeFd, QSocketNotifier::Read, this);
+    connect(m_writeNotifier, &QSocketNotifier::activated, this, &FileSystemWatcher::readWriteNotices);
 }
 
 FileSystemWatcher* FileSystemWatcher::getInstance()
@@ -53,6 +81,7 @@ void FileSystemWatcher::addWatchPath(QString path)
     self->m_pSystemWatcher->addPath(path);
     if (QFileInfo(path).isDir()) {
         self->m_currentContentsMap[path] = entryNames(path);
+        self->watchWrites(path);
     }
 }
 
@@ -68,6 +97,7 @@ void FileSystemWatcher::removeAllWatchPaths()
     if (!folders.isEmpty()) {
         self->m_pSystemWatcher->removePaths(folders);
     }
+    self->stopWatchingWrites();
 }
 
 void FileSystemWatcher::directoryUpdated(const QString& path)
@@ -104,4 +134,104 @@ void FileSystemWatcher::fileUpdated(const QString& path)
 {
     const QFileInfo info(path);
     qDebug() << QStringLiteral("The file %1 at path %2 is updated").arg(info.fileName(), info.absolutePath());
+}
+
+void FileSystemWatcher::watchWrites(const QString& folder)
+{
+    if (m_writeNoticeFd < 0) {
+        return;
+    }
+    // Watching the folder, not each file: a folder of thousands of scans
+    // costs one of the user's inotify watches, not thousands, and files that
+    // come and go need no watch of their own.
+    const int watch = ::inotify_add_watch(m_writeNoticeFd, QFile::encodeName(folder).constData(),
+                                          kWriteEvents | IN_ONLYDIR);
+    if (watch < 0) {
+        qCWarning(lcFolderWatch) << "No watch for writes into" << folder << std::strerror(errno);
+        return;
+    }
+    m_writeWatches.insert(watch, folder);
+}
+
+void FileSystemWatcher::stopWatchingWrites()
+{
+    for (auto it = m_writeWatches.cbegin(); it != m_writeWatches.cend(); ++it) {
+        ::inotify_rm_watch(m_writeNoticeFd, it.key());
+    }
+    m_writeWatches.clear();
+    // Notices already queued for a removed watch are dropped when read.
+    m_pendingWrites.clear();
+    m_quietTimer->stop();
+}
+
+void FileSystemWatcher::readWriteNotices()
+{
+    // Large enough for many notices at once; the kernel never splits one.
+    alignas(struct inotify_event) char buffer[16 * (sizeof(struct inotify_event) + NAME_MAX + 1)];
+    for (;;) {
+        const ssize_t length = ::read(m_writeNoticeFd, buffer, sizeof buffer);
+        if (length <= 0) {
+            // EAGAIN: all read. Anything else leaves the notifier to call again.
+            return;
+        }
+        for (char* at = buffer; at < buffer + length;) {
+            const auto* event = reinterpret_cast<const struct inotify_event*>(at);
+            at += sizeof(struct inotify_event) + event->len;
+            if (event->mask & IN_Q_OVERFLOW) {
+                for (const QString& folder : qAsConst(m_writeWatches)) {
+                    noteWrite(folder, QString());
+                }
+                continue;
+            }
+            const auto watch = m_writeWatches.constFind(event->wd);
+            if (watch == m_writeWatches.constEnd()) {
+                continue;
+            }
+            if (event->mask & IN_IGNORED) {
+                // The folder went away; its watch is gone with it.
+                m_writeWatches.erase(watch);
+                continue;
+            }
+            // Notices of the folder itself carry no name.
+            if (event->len > 0 && (event->mask & kWriteEvents) != 0) {
+                noteWrite(watch.value(), QFile::decodeName(event->name));
+            }
+        }
+    }
+}
+
+void FileSystemWatcher::noteWrite(const QString& folder, const QString& name)
+{
+    PendingWrite& pending = m_pendingWrites[folder + QLatin1Char('/') + name];
+    pending.folder = folder;
+    pending.name = name;
+    pending.sinceLastWrite.start();
+    if (!m_quietTimer->isActive()) {
+        m_quietTimer->start(kWriteQuietMs);
+    }
+}
+
+void FileSystemWatcher::reportQuietWrites()
+{
+    // One timer serves every file being written: it reports the files that
+    // have been quiet long enough and waits again for the first of the others.
+    QVector<PendingWrite> quiet;
+    qint64 nextDue = kWriteQuietMs;
+    for (auto it = m_pendingWrites.begin(); it != m_pendingWrites.end();) {
+        const qint64 left = kWriteQuietMs - it->sinceLastWrite.elapsed();
+        if (left <= 0) {
+            quiet << it.value();
+            it = m_pendingWrites.erase(it);
+        } else {
+            nextDue = qMin(nextDue, left);
+            ++it;
+        }
+    }
+    if (!m_pendingWrites.isEmpty()) {
+        m_quietTimer->start(int(nextDue));
+    }
+    for (const PendingWrite& file : qAsConst(quiet)) {
+        qCDebug(lcFolderWatch) << "Written:" << file.folder << file.name;
+        emit signalFileWritten(file.folder, file.name);
+    }
 }

@@ -5,6 +5,7 @@
 #include "windows/zvr/filelistform_zvr.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QSortFilterProxyModel>
 #include <QTest>
@@ -44,9 +45,18 @@ void FileListFixture::writeSetting(const QString& key, const QString& value)
 bool FileListFixture::waitForRows(FileListForm_ZVR& page, int timeoutMs)
 {
     // The listing runs on a worker; its result is applied from the event loop.
-    QTest::qWait(0);
-    return QTest::qWaitFor([&page] { return !page.isLoading(); }, paginortest::guardMs(timeoutMs)) &&
-           (QTest::qWait(0), !page.isLoading());
+    // A notice that comes meanwhile (a write into a file of the folder is
+    // reported once it has been quiet a while) starts one more listing, which is waited for too.
+    const QDeadlineTimer deadline(paginortest::guardMs(timeoutMs));
+    do {
+        QTest::qWait(0);
+        if (!QTest::qWaitFor([&page] { return !page.isLoading(); },
+                             int(qMax<qint64>(1, deadline.remainingTime())))) {
+            return false;
+        }
+        QTest::qWait(0);
+    } while (page.isLoading());
+    return true;
 }
 
 QStringList FileListFixture::shownNames(const FileListForm_ZVR& page)

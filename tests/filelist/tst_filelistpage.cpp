@@ -23,6 +23,7 @@
 #include <lslider.h>
 
 #include <QAction>
+#include <QBuffer>
 #include <QDir>
 #include <QHeaderView>
 #include <QMutex>
@@ -135,14 +136,18 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("listed");
-        QTest::addColumn<bool>("counted");
-        for (const char* name :
-             {"a.jpg", "a.png", "a.bmp", "a.tif", "a.pdf", "a.ofd", "a.jpeg", "a.tiff",
-              // A user's hidden files, also of a shape like the program's own.
-              ".notes-Ab12Cd.jpg", ".2026121605000012-Ab12Cd.jpg", ".20261216050000123-Ab12C.jpg"}) {
+        QTest::addColumn<bool>("inFolderListing");
+        for (const char* name : {"a.jpg", "a.png", "a.bmp", "a.tif", "a.pdf", "a.ofd", "a.jpeg", "a.tiff",
+                                 // As cameras, phones and the tools of other programs name them.
+                                 "IMG_0001.JPG", "scan.JPEG", "a.Png", "b.TIFF", "c.tif", "d.PDF", "e.ofd",
+                                 "scan.Tif", "f.BMP", "g.OFD",
+                                 // A user's hidden files, also of a shape like the program's own.
+                                 ".hidden.jpg", ".notes-Ab12Cd.jpg", ".2026121605000012-Ab12Cd.jpg",
+                                 ".20261216050000123-Ab12C.jpg"}) {
             QTest::newRow(name) << QString::fromLatin1(name) << true << true;
         }
-        for (const char* name : {"IMG.JPG", "scan.Tif", "SCAN.PDF", "a.txt", "a.jpg.part", "jpg"}) {
+        // Other types, and a download not yet put in place.
+        for (const char* name : {"notes.txt", "x.jpg.part", "a.jpgx", "jpg", "JPG", "a.jp"}) {
             QTest::newRow(name) << QString::fromLatin1(name) << false << true;
         }
         // What a page or a capture is written under before it gets its name.
@@ -154,15 +159,17 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(bool, listed);
-        QFETCH(bool, counted);
+        QFETCH(bool, inFolderListing);
         QVERIFY(fixture->writeBytes(name, "x"));
         QVERIFY(fixture->writeBytes(QStringLiteral("anchor.jpg"), "x"));
         makePage();
         refresh();
         QCOMPARE(FileListFixture::shownNames(*page).contains(name), listed);
-        // Every file counts, listed or not, but for the program's own temporary files.
-        QCOMPARE(page->countText(), counted ? QStringLiteral("2 item(s)") : QStringLiteral("1 item(s)"));
-        QCOMPARE(FileListLoader::listFolder(fixture->folder(), 0, 0).contains(fixture->path(name)), counted);
+        // The count under the view is of what the view shows.
+        QCOMPARE(page->countText(), listed ? QStringLiteral("2 item(s)") : QStringLiteral("1 item(s)"));
+        QCOMPARE(page->picViewModel->rowCount(), listed ? 2 : 1);
+        QCOMPARE(FileListLoader::listFolder(fixture->folder(), 0, 0).contains(fixture->path(name)),
+                 inFolderListing);
     }
 
     void sortSettings_data()
@@ -285,19 +292,24 @@ private slots:
         QCOMPARE(page->countText(), QStringLiteral("0 item(s)"));
     }
 
-    void otherFilesOnlyShowAnEmptyViewAndRebuildOnViewChange()
+    void otherFilesOnlyShowTheEmptyPage()
     {
         QVERIFY(fixture->writeBytes(QStringLiteral("a.txt"), "x"));
         makePage();
         QSignalSpy rebuilt(page.get(), &FileListForm_ZVR::signalRowsRebuilt);
         page->slotViewChange();
         QVERIFY(FileListFixture::waitForRows(*page));
-        QCOMPARE(page->currentPage(), int(FileListForm_ZVR::IconPage));
+        QCOMPARE(page->currentPage(), int(FileListForm_ZVR::EmptyPage));
+        QCOMPARE(page->countText(), QStringLiteral("0 item(s)"));
+        // A listed file beside it is one item, and a view change then keeps the rows.
+        QVERIFY(fixture->writeImage(QStringLiteral("a.jpg"), Qt::red));
+        QTRY_COMPARE_WITH_TIMEOUT(page->currentPage(), int(FileListForm_ZVR::IconPage), PAGINOR_GUARD_MS);
+        QVERIFY(FileListFixture::waitForRows(*page));
         QCOMPARE(page->countText(), QStringLiteral("1 item(s)"));
-        QCOMPARE(rebuilt.count(), 1);
+        rebuilt.clear();
         page->slotViewChange();
         QVERIFY(FileListFixture::waitForRows(*page));
-        QCOMPARE(rebuilt.count(), 2);
+        QCOMPARE(rebuilt.count(), 0);
     }
 
     void viewChangeKeepsRowsWhenTheCountHolds()
@@ -363,15 +375,106 @@ private slots:
                                   PAGINOR_GUARD_MS);
         QTRY_COMPARE_WITH_TIMEOUT(page->countText(), QStringLiteral("2 item(s)"), PAGINOR_GUARD_MS);
 
-        // Files of other types count but get no row; renamed into a listed type, they appear.
+        // Files of other types get neither a row nor a place in the count; renamed
+        // into a listed type they appear, and renamed out of it they go.
         QVERIFY(fixture->writeBytes(QStringLiteral("notes.txt"), "x"));
-        QTRY_COMPARE_WITH_TIMEOUT(page->countText(), QStringLiteral("3 item(s)"), PAGINOR_GUARD_MS);
-        QCOMPARE(page->picViewModel->rowCount(), 2);
         QVERIFY(fixture->writeImage(QStringLiteral("e.png"), Qt::yellow));
         QTRY_COMPARE_WITH_TIMEOUT(page->picViewModel->rowCount(), 3, PAGINOR_GUARD_MS);
+        QVERIFY(FileListFixture::waitForRows(*page));
+        QCOMPARE(page->countText(), QStringLiteral("3 item(s)"));
         QVERIFY(QFile::rename(fixture->path("e.png"), fixture->path("e.txt")));
         QTRY_COMPARE_WITH_TIMEOUT(page->picViewModel->rowCount(), 2, PAGINOR_GUARD_MS);
-        QCOMPARE(page->countText(), QStringLiteral("4 item(s)"));
+        QVERIFY(FileListFixture::waitForRows(*page));
+        QCOMPARE(page->countText(), QStringLiteral("2 item(s)"));
+        QVERIFY(QFile::rename(fixture->path("notes.txt"), fixture->path("NOTES.JPG")));
+        QTRY_COMPARE_WITH_TIMEOUT(FileListFixture::shownNames(*page),
+                                  (QStringList{"NOTES.JPG", "c.jpg", "d.jpg"}), PAGINOR_GUARD_MS);
+        QVERIFY(FileListFixture::waitForRows(*page));
+        QCOMPARE(page->countText(), QStringLiteral("3 item(s)"));
+    }
+
+    void aFileWrittenInStepsShowsItsFinalState_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("firstBytes");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("appears empty") << "photo.jpg" << 0 << false;
+        QTest::newRow("appears with its first 100 bytes") << "download.png" << 100 << false;
+        QTest::newRow("completed while the tab is hidden") << "copy.jpg" << 100 << true;
+    }
+    // Another program writes a file into the folder in two steps 3 s apart
+    // (as a file manager's copy or a download does), keeping it open, with
+    // nothing else changing in the folder.
+    void aFileWrittenInStepsShowsItsFinalState()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, firstBytes);
+        QFETCH(bool, hidden);
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QByteArray whole;
+        QBuffer encoded(&whole);
+        QVERIFY(encoded.open(QIODevice::WriteOnly));
+        QVERIFY(picture.save(&encoded, name.endsWith(QLatin1String(".png")) ? "png" : "jpg"));
+        QVERIFY(whole.size() > firstBytes);
+        makePage();
+        refresh();
+
+        QSet<QByteArray> rendered;
+        QMutex mutex;
+        connect(
+            page->m_PicThread, &PicThread::SignalSetPicOfFile, page->m_PicThread,
+            [&](const QImage&, int, const QByteArray& path) {
+                const QMutexLocker lock(&mutex);
+                rendered.insert(path);
+            },
+            Qt::DirectConnection);
+        auto rowOf = [this, &name]() -> QModelIndex {
+            const QStringList names = FileListFixture::shownNames(*page);
+            const int row = names.indexOf(name);
+            return row < 0 ? QModelIndex() : shownIndex(row);
+        };
+        auto sizeText = [this, &rowOf]() {
+            const QModelIndex index = rowOf();
+            return index.isValid() ? shownIndex(index.row(), FileListForm_ZVR::SizeColumn).data().toString()
+                                   : QString();
+        };
+
+        QFile file(fixture->path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(whole.left(firstBytes)), qint64(firstBytes));
+        QVERIFY(file.flush());
+        // The page has listed the file as it was and tried its picture.
+        QTRY_COMPARE_WITH_TIMEOUT(sizeText(), FileListForm_ZVR::readableFilesize(firstBytes),
+                                  PAGINOR_GUARD_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QMutexLocker lock(&mutex);
+                return rendered.contains(fixture->localPath(name));
+            }(),
+            PAGINOR_GUARD_MS);
+        QVERIFY(!hasThumbnail(rowOf()));
+        if (hidden) {
+            page->setPicThreadState(false);
+        }
+
+        QTest::qWait(3000);
+        QCOMPARE(file.write(whole.mid(firstBytes)), qint64(whole.size() - firstBytes));
+        file.close();
+
+        const QString finalSize = FileListForm_ZVR::readableFilesize(whole.size());
+        QTRY_COMPARE_WITH_TIMEOUT(sizeText(), finalSize, PAGINOR_GUARD_MS);
+        if (hidden) {
+            // Shown again, as the main window does at a click on the tab.
+            page->setPicThreadState(true);
+            page->slotViewChange();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(hasThumbnail(rowOf()), PAGINOR_GUARD_MS);
+        QVERIFY(near(thumbnailColour(rowOf()), Qt::blue));
+        QCOMPARE(sizeText(), finalSize);
+        QCOMPARE(shownIndex(rowOf().row(), FileListForm_ZVR::TimeColumn).data().toString(),
+                 QFileInfo(file).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        QCOMPARE(page->countText(), QStringLiteral("1 item(s)"));
     }
 
     void iconViewSight_data()
@@ -817,6 +920,11 @@ private slots:
                 fixture->writeImage(QString::fromUtf8("𠀀𠀁𠀂𠀃𠀄𠀅𠀆𠀇.png"), Qt::darkMagenta, 120, 170));
             QVERIFY(fixture->writeImage(QStringLiteral("Re\u0301sume\u0301 e\u0301te\u0301 2026.jpg"),
                                         Qt::darkRed, 120, 170));
+            // Named as a phone, a camera or another program's tools name them.
+            QVERIFY(fixture->writeImage(QStringLiteral("IMG_0001.JPG"), Qt::darkBlue, 170, 120));
+            QVERIFY(fixture->writeImage(QStringLiteral("scan.JPEG"), Qt::gray, 120, 170));
+            QVERIFY(fixture->writeImage(QStringLiteral("a.Png"), Qt::darkGray, 120, 170));
+            QVERIFY(fixture->writeBytes(QStringLiteral("notes.txt"), "not listed"));
         }
         makePage(qMax(mode, 0));
         page->setContentWH(sizeMode ? 10 : 20, page->picItemSlider->value());

@@ -37,6 +37,7 @@ private:
     QSignalSpy* created = nullptr;
     QSignalSpy* deleted = nullptr;
     QSignalSpy* renamed = nullptr;
+    QSignalSpy* written = nullptr;
 
     QString path(const QString& name) const { return folder->path() + QLatin1Char('/') + name; }
     int total() const { return created->count() + deleted->count() + renamed->count(); }
@@ -60,6 +61,7 @@ private slots:
         created = new QSignalSpy(watcher, &FileSystemWatcher::signalFileCreated);
         deleted = new QSignalSpy(watcher, &FileSystemWatcher::signalFileDeleted);
         renamed = new QSignalSpy(watcher, &FileSystemWatcher::signalFileNameChanged);
+        written = new QSignalSpy(watcher, &FileSystemWatcher::signalFileWritten);
         FileSystemWatcher::removeAllWatchPaths();
         FileSystemWatcher::addWatchPath(folder->path());
     }
@@ -70,6 +72,7 @@ private slots:
         delete created;
         delete deleted;
         delete renamed;
+        delete written;
         delete folder;
     }
 
@@ -153,6 +156,45 @@ private slots:
         // Whether or not the folder was notified, the names did not change.
         FileSystemWatcher::getInstance()->directoryUpdated(folder->path());
         QCOMPARE(total(), 0);
+    }
+
+    void writesAreReportedOnceTheyStop()
+    {
+        // Kept open between its two parts, as by a copy or a download.
+        QFile file(path("a.jpg"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        QVERIFY(file.write(QByteArray(100, 'y')) == 100 && file.flush());
+        QTRY_COMPARE_WITH_TIMEOUT(written->count(), 1, PAGINOR_GUARD_MS);
+        QCOMPARE(argumentsOf(*written, 0), (QStringList{folder->path(), "a.jpg"}));
+        // Reported once the writes stopped: the file is then as it was left.
+        QCOMPARE(QFileInfo(path("a.jpg")).size(), qint64(101));
+        QVERIFY(file.write(QByteArray(4000, 'z')) == 4000 && file.flush());
+        file.close();
+        QTRY_VERIFY_WITH_TIMEOUT(written->count() >= 2, PAGINOR_GUARD_MS);
+        QCOMPARE(argumentsOf(*written, written->count() - 1), (QStringList{folder->path(), "a.jpg"}));
+        // Writes name no entry that came, went or changed its name, and hidden files are written too.
+        touch(path(".part.jpg"));
+        QTRY_VERIFY_WITH_TIMEOUT(argumentsOf(*written, written->count() - 1).value(1) == ".part.jpg",
+                                 PAGINOR_GUARD_MS);
+        QCOMPARE(renamed->count() + deleted->count(), 0);
+    }
+
+    void writesInASubFolderOrAFolderNoLongerWatchedAreNotReported()
+    {
+        // Each unreported file is written before one that is: had it been
+        // reported, it would have come first.
+        touch(path("sub/inner.jpg"));
+        touch(path("b.png"), "rewritten");
+        QTRY_VERIFY_WITH_TIMEOUT(written->count() > 0, PAGINOR_GUARD_MS);
+        QCOMPARE(argumentsOf(*written, 0), (QStringList{folder->path(), "b.png"}));
+
+        QTemporaryDir other;
+        FileSystemWatcher::removeAllWatchPaths();
+        FileSystemWatcher::addWatchPath(other.path());
+        touch(path("a.jpg"), "old folder");
+        touch(other.path() + "/seen.jpg");
+        QTRY_VERIFY_WITH_TIMEOUT(written->count() > 1, PAGINOR_GUARD_MS);
+        QCOMPARE(argumentsOf(*written, 1), (QStringList{other.path(), "seen.jpg"}));
     }
 
     void folderWithoutSnapshotReportsEveryEntry()

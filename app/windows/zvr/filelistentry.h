@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -31,8 +30,7 @@ struct FileListEntry
 struct FileListListing
 {
     QString folder;
-    // Every regular file found, listed or not; the page's item count.
-    QSet<QByteArray> fileNames;
-    // The files of the listed types, in the order the sort settings give.
+    // The files of the listed types, in the order the sort settings give;
+    // they are the rows, and their number is the page's item count.
     QVector<FileListEntry> entries;
 };

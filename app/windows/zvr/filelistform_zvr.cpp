@@ -368,8 +368,9 @@ void FileListForm_ZVR::applyListing(const FileListListing& listing, ListingUse u
 {
     const bool sameFolder = listing.folder == m_folder;
     m_folder = listing.folder;
-    setCountText(listing.fileNames.size());
-    if (listing.fileNames.isEmpty()) {
+    // The count is of the files shown: a file of another type is no item of this page.
+    setCountText(listing.entries.size());
+    if (listing.entries.isEmpty()) {
         showEmptyPage();
         emit signalRowsRebuilt(0);
         return;
@@ -381,7 +382,7 @@ void FileListForm_ZVR::applyListing(const FileListListing& listing, ListingUse u
     }
     const bool rebuild =
         !sameFolder || (use != ListingUse::Watch &&
-                        (use == ListingUse::Rebuild || listing.fileNames.size() != picViewModel->rowCount()));
+                        (use == ListingUse::Rebuild || listing.entries.size() != picViewModel->rowCount()));
     if (rebuild) {
         rebuildRows(listing, sameFolder);
         linkPicThread(true);
@@ -797,11 +798,25 @@ void FileListForm_ZVR::initFileSystemWater()
     // comes is followed by one more, so the rows match the folder once it is quiet.
     connect(FileSystemWatcher::getInstance(), &FileSystemWatcher::signalFolderChanged, this,
             &FileListForm_ZVR::slotFolderChanged);
+    // A file another program was still writing when it was listed shows its
+    // first size and a broken picture until read again: once its writes have
+    // stopped, the listing that follows finds it changed and renews its row.
+    connect(FileSystemWatcher::getInstance(), &FileSystemWatcher::signalFileWritten, this,
+            &FileListForm_ZVR::slotFileWritten);
 }
 
 void FileListForm_ZVR::slotFolderChanged()
 {
     startListing(ListingUse::Watch);
+}
+
+void FileListForm_ZVR::slotFileWritten(const QString&, const QString& name)
+{
+    // Only the scan folder is watched. The pages of a scan, written under
+    // their temporary names, and files of other types have no row to renew.
+    if (name.isEmpty() || FileListLoader::isListedPath(name)) {
+        startListing(ListingUse::Watch);
+    }
 }
 
 void FileListForm_ZVR::applyOwnRenames(const QVector<QPair<QByteArray, QByteArray>>& renamed)

@@ -221,6 +221,7 @@ private:
     void forgetRow(QStandardItem* item);
 
     void slotFolderChanged();
+    void slotFileWritten(const QString& folder, const QString& name);
     void slotSortChanged();
     void showNotice(const QString& text);
 

@@ -199,8 +199,10 @@ bool FileListLoader::isListedPath(const QString& path)
     if (TemporaryLeftovers::isOwnTemporaryName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1))) {
         return false;
     }
+    // Cameras, phones and other programs write IMG_0001.JPG or scan.TIFF as
+    // often as the lower-case forms.
     for (const char* suffix : kListedSuffixes) {
-        if (path.endsWith(QLatin1String(suffix), Qt::CaseSensitive)) {
+        if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive)) {
             return true;
         }
     }
@@ -215,10 +217,8 @@ FileListListing FileListLoader::load(const QString& folderPath, int sort, int so
     const QString folder = absoluteFolder(folderPath);
     const QByteArray localFolder = QFile::encodeName(folder);
     TypeTexts types;
-    listing.fileNames.reserve(files.size());
     listing.entries.reserve(files.size());
     for (const FoundFile& file : files) {
-        listing.fileNames.insert(file.localName);
         FileListEntry entry;
         entry.path = folder + file.name;
         if (!isListedPath(entry.path)) {

@@ -18,8 +18,8 @@ public:
     // The absolute path of every regular file (hidden included, links and
     // sub-folders left out), in the order of the sort settings.
     static QStringList listFolder(const QString& folderPath, int sort, int sortType);
-    // Only these suffixes are listed, compared case-sensitively; the
-    // program's own temporary files never are.
+    // Only these suffixes are listed, in any case; the program's own
+    // temporary files never are.
     static bool isListedPath(const QString& path);
     // Looks up the type descriptions of the listed suffixes once for the
     // process, so that the first listing does not wait for the MIME database.
