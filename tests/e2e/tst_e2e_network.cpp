@@ -29,7 +29,6 @@
 #include "windows/zvr/scanform_zvr.h"
 #include "windows/zvr/scanoptiontexts.h"
 
-#include <braviksdk.h>
 #include <lapplication.h>
 #include <ldialog.h>
 
@@ -43,6 +42,8 @@
 #include <QtTest>
 
 #include <signal.h>
+
+#include <atomic>
 
 #include <cstdio>
 #include <cstdlib>
@@ -112,13 +113,18 @@ bool allPictures(const QString& folder)
     return true;
 }
 
-// The scanner library is reading a page's data (or waiting for it) now.
-bool readingAPage()
+// The frames the scanner library started to read, as its log tells them (on
+// the scanning thread).
+std::atomic<int> gFramesStarted{0};
+QtMessageHandler gProgramHandler = nullptr;
+
+void countFrames(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    char device[1024] = {};
-    char call[256] = {};
-    long elapsedMs = 0;
-    return GetPendingCall(device, call, elapsedMs) == ERROR_GOOD && QByteArray(call).startsWith("sane_read");
+    if (context.category && qstrcmp(context.category, "braviksdk.pageloop") == 0 &&
+        message.startsWith(QLatin1String("frame of"))) {
+        ++gFramesStarted;
+    }
+    gProgramHandler(type, context, message);
 }
 } // namespace
 
@@ -163,8 +169,10 @@ private:
         ScanForm_ZVR* page = window->scanWindow;
         chooseScannerOptions(window, kDpi, kFeeder);
         click(page->scan_ScannerBtn);
-        // The first sheet is saved, and a later one is being read.
-        QTRY_VERIFY_WITH_TIMEOUT(!scanFiles().isEmpty() && readingAPage(), kCaseGuardMs);
+        // A later sheet is being read, and every one before it is saved.
+        gProgramHandler = qInstallMessageHandler(countFrames);
+        QTRY_VERIFY_WITH_TIMEOUT(gFramesStarted >= 2 && scanFiles().size() == gFramesStarted - 1,
+                                 kCaseGuardMs);
         const QStringList before = scanFiles();
         QVERIFY(SanedServer::signalConnection(m_saned, m_case.fault == Fault::Kill ? SIGKILL : SIGSTOP));
         std::fprintf(stderr, "fault made after %d pages\n", int(before.size()));
