@@ -33,6 +33,7 @@
 #include <ldialog.h>
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -256,6 +257,11 @@ class TestE2ENetwork : public QObject
 private slots:
     void initTestCase();
     void aFailingNetworkScannerNeverKeepsTheProgram();
+
+private:
+    // What is wrong with how a case's program ended; empty when nothing is.
+    static QString verdict(const Case& c, QProcess& program, const QString& folder, const QString& device,
+                           const QDeadlineTimer& deadline);
 };
 
 void TestE2ENetwork::initTestCase()
@@ -295,36 +301,52 @@ void TestE2ENetwork::aFailingNetworkScannerNeverKeepsTheProgram()
         QVERIFY(program->waitForStarted(PAGINOR_GUARD_MS));
         programs.push_back(std::move(program));
     }
+    // Every case is told: one that fails says nothing of the others.
+    const QDeadlineTimer deadline(kCaseGuardMs);
+    QStringList failures;
     for (size_t i = 0; i < kCases.size(); ++i) {
-        const Case& c = kCases[i];
         const QString folder = work.filePath(QString::number(i));
-        QProcess& program = *programs[i];
-        const bool ended = program.state() == QProcess::NotRunning || program.waitForFinished(kCaseGuardMs);
-        const QString log = readText(folder + QStringLiteral("/err.log"));
-        const QString what =
-            c.name + QStringLiteral(": ") + readText(folder + QStringLiteral("/out.log")) + log.right(4000);
-        if (!ended) {
-            program.kill();
-            program.waitForFinished();
+        const QString failure = verdict(kCases[i], *programs[i], folder, devices[i], deadline);
+        if (!failure.isEmpty()) {
+            failures << kCases[i].name + QStringLiteral(": ") + failure + QStringLiteral("\n") +
+                            readText(folder + QStringLiteral("/out.log")).right(3000) +
+                            readText(folder + QStringLiteral("/err.log")).right(2000);
         }
-        QVERIFY2(ended, qPrintable(what));
-        QVERIFY2(program.exitStatus() == QProcess::NormalExit,
-                 qPrintable(QStringLiteral("ended by signal %1; ").arg(program.exitCode()) + what));
-        if (!c.closed) {
-            QVERIFY2(program.exitCode() == 0, qPrintable(what));
-            continue;
-        }
-        QVERIFY2(program.exitCode() == int(DeviceAnswerWatch::EndCode::DeviceDidNotAnswer), qPrintable(what));
-        QVERIFY2(log.contains(
-                     QStringLiteral("the scanner \"%1\" did not answer: no data came for").arg(devices[i])),
-                 qPrintable(what));
-        // The pages saved before the fault are there, whole.
-        const QString scanFolder =
-            log.section(QStringLiteral("scan folder: "), 1, 1).section(QLatin1Char('\n'), 0, 0);
-        QVERIFY2(!scanFolder.isEmpty(), qPrintable(what));
-        QVERIFY2(!QDir(scanFolder).entryList(QDir::Files).isEmpty(), qPrintable(what));
-        QVERIFY(allPictures(scanFolder));
     }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("\n\n"))));
+}
+
+QString TestE2ENetwork::verdict(const Case& c, QProcess& program, const QString& folder,
+                                const QString& device, const QDeadlineTimer& deadline)
+{
+    if (program.state() != QProcess::NotRunning &&
+        !program.waitForFinished(int(qMax<qint64>(deadline.remainingTime(), 1)))) {
+        program.kill();
+        program.waitForFinished();
+        return QStringLiteral("the program did not end");
+    }
+    if (program.exitStatus() != QProcess::NormalExit) {
+        return QStringLiteral("the program was ended by a signal");
+    }
+    const int expected = c.closed ? int(DeviceAnswerWatch::EndCode::DeviceDidNotAnswer) : 0;
+    if (program.exitCode() != expected) {
+        return QStringLiteral("exit status %1, not %2").arg(program.exitCode()).arg(expected);
+    }
+    if (!c.closed) {
+        return QString();
+    }
+    const QString log = readText(folder + QStringLiteral("/err.log"));
+    if (!log.contains(QStringLiteral("the scanner \"%1\" did not answer: no data came for").arg(device))) {
+        return QStringLiteral("the log does not say that no data came from %1").arg(device);
+    }
+    // The pages saved before the fault are there, whole.
+    const QString scanFolder =
+        log.section(QStringLiteral("scan folder: "), 1, 1).section(QLatin1Char('\n'), 0, 0);
+    if (scanFolder.isEmpty() || QDir(scanFolder).entryList(QDir::Files).isEmpty() ||
+        !allPictures(scanFolder)) {
+        return QStringLiteral("no whole page in the scan folder \"%1\"").arg(scanFolder);
+    }
+    return QString();
 }
 
 int main(int argc, char** argv)
