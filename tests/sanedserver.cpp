@@ -133,9 +133,20 @@ bool SanedServer::start(QString& why)
     m_process->setProcessEnvironment(env);
     m_process->setStandardOutputFile(QProcess::nullDevice());
     m_process->setStandardErrorFile(log);
-    m_process->start(program(),
-                     {QStringLiteral("-l"), QStringLiteral("-e"), QStringLiteral("-d"), QStringLiteral("3"),
-                      QStringLiteral("-b"), m_address, QStringLiteral("-p"), QString::number(sanePort())});
+    QStringList arguments = {QStringLiteral("-l"), QStringLiteral("-e"),       QStringLiteral("-d"),
+                             QStringLiteral("3"),  QStringLiteral("-b"),       m_address,
+                             QStringLiteral("-p"), QString::number(sanePort())};
+    // The server goes with whoever started it, also when that one crashed
+    // (its connections end with their client).
+    QString command = program();
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (!setpriv.isEmpty()) {
+        arguments = QStringList{QStringLiteral("--pdeathsig"), QStringLiteral("KILL"), QStringLiteral("--"),
+                                command} +
+                    arguments;
+        command = setpriv;
+    }
+    m_process->start(command, arguments);
     if (!m_process->waitForStarted(PAGINOR_GUARD_MS)) {
         why = QStringLiteral("saned did not start: %1").arg(m_process->errorString());
         m_process.reset();
@@ -180,6 +191,9 @@ qint64 SanedServer::connectionOf(qint64 listener)
     if (listener <= 0) {
         return 0;
     }
+    // The newest: a connection that ended may not have been reaped yet.
+    qint64 newest = 0;
+    qint64 newestStart = -1;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
         bool isPid = false;
@@ -187,14 +201,16 @@ qint64 SanedServer::connectionOf(qint64 listener)
         if (!isPid) {
             continue;
         }
-        // "pid (name) state ppid ...": the name may hold spaces and brackets.
+        // "pid (name) state ppid ... starttime ...": the name may hold spaces and brackets.
         const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(candidate));
         const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(0) != "Z" && fields.at(1).toLongLong() == listener) {
-            return candidate;
+        if (fields.size() > 19 && fields.at(0) != "Z" && fields.at(1).toLongLong() == listener &&
+            fields.at(19).toLongLong() > newestStart) {
+            newest = candidate;
+            newestStart = fields.at(19).toLongLong();
         }
     }
-    return 0;
+    return newest;
 }
 
 bool SanedServer::signalConnection(qint64 listener, int signal)
