@@ -92,11 +92,13 @@ BRAVIKSDK_EXPORT long ExitDev(void);
 // never waiting for a backend: its name ("sane_read") into szCall (256
 // bytes), the device it was made for into szDevName (1024 bytes, empty for
 // the calls of the whole library: sane_init, sane_get_devices) and the
-// milliseconds since it was made. While a page is read and its device
-// answers without data (a network scanner whose connection died or went
-// silent), the call is BRAVIKSDK_CALL_NO_DATA and the milliseconds count from
-// the last data the device sent, or from the start of the page. STATUS_EOF,
-// the texts empty and 0, when the library is inside no call.
+// milliseconds since it was made. While a page is read and the library waits
+// for its data between two reads, or its device answers reads without data
+// (a network scanner whose connection died or went silent), the call is
+// BRAVIKSDK_CALL_NO_DATA and the milliseconds count from the last data the
+// device sent, or from the start of the page; a read that itself does not
+// return is named as sane_read. STATUS_EOF, the texts empty and 0, when the
+// library is inside no call.
 BRAVIKSDK_EXPORT long GetPendingCall(char* szDevName, char* szCall, BRAVIKSDK_OUT nElapsedMs);
 #define BRAVIKSDK_CALL_NO_DATA "sane_read without data"
 
