@@ -73,7 +73,8 @@ BRAVIKSDK_EXPORT long AnalysisRangeCapData(long nCapType, void* szData, BRAVIKSD
 BRAVIKSDK_EXPORT long SetCapCtrl(long capIndex, char* capName, int capType, char* capValue);
 // Blocks until the flatbed page or the whole feeder is scanned, or a cancel;
 // always 0, a scanner status that ends the scan (STATUS_CANCELLED for a
-// cancel, STATUS_SHEET_DROPPED for a sheet the feeder lost in the middle)
+// cancel, STATUS_SHEET_DROPPED for a sheet the feeder lost in the middle,
+// STATUS_NO_DATA for a page the device sent no data for within the bound)
 // reaches ScanResultFun at most once per call.
 BRAVIKSDK_EXPORT long Scan(long nDevIndex, DevScanReciveCallback DevRecvFun,
                            ScanResultCallback ScanResultFun);
@@ -91,9 +92,15 @@ BRAVIKSDK_EXPORT long ExitDev(void);
 // never waiting for a backend: its name ("sane_read") into szCall (256
 // bytes), the device it was made for into szDevName (1024 bytes, empty for
 // the calls of the whole library: sane_init, sane_get_devices) and the
-// milliseconds since it was made. STATUS_EOF, the texts empty and 0, when the
+// milliseconds since it was made. While a page is read and the library waits
+// for its data between two reads, or its device answers reads without data
+// (a network scanner whose connection died or went silent), the call is
+// BRAVIKSDK_CALL_NO_DATA and the milliseconds count from the last data the
+// device sent, or from the start of the page; a read that itself does not
+// return is named as sane_read. STATUS_EOF, the texts empty and 0, when the
 // library is inside no call.
 BRAVIKSDK_EXPORT long GetPendingCall(char* szDevName, char* szCall, BRAVIKSDK_OUT nElapsedMs);
+#define BRAVIKSDK_CALL_NO_DATA "sane_read without data"
 
 #ifdef __cplusplus
 }

@@ -2,7 +2,7 @@
 
 // Status codes of the scanner library. 0 to 11 are SANE's own status values
 // passed through unchanged, so a caller can compare them with SANE's numbers;
-// 12 to 16 belong to the library.
+// 12 to 17 belong to the library.
 enum
 {
     ERROR_GOOD = 0,
@@ -25,5 +25,9 @@ enum
     STATUS_PAGE_CUT_SHORT = 15,
     // The feeder reported no more documents in the middle of a sheet: that
     // sheet is dropped and the scan ends.
-    STATUS_SHEET_DROPPED = 16
+    STATUS_SHEET_DROPPED = 16,
+    // The device answered its reads but sent no data for the page being
+    // scanned for ScanPageLoop's bound (a network scanner whose connection
+    // died or went silent): that page is dropped and the scan ends.
+    STATUS_NO_DATA = 17
 };

@@ -8,8 +8,8 @@ std::mutex gLock;
 PendingCall* gCurrent = nullptr;
 } // namespace
 
-PendingCall::PendingCall(const char* call, const char* device)
-    : m_call(call), m_device(device ? device : ""), m_since(std::chrono::steady_clock::now())
+PendingCall::PendingCall(const char* call, const char* device, Kind kind)
+    : m_call(call), m_device(device ? device : ""), m_kind(kind), m_since(std::chrono::steady_clock::now())
 {
     const std::lock_guard<std::mutex> guard(gLock);
     m_outer = gCurrent;
@@ -24,15 +24,43 @@ PendingCall::~PendingCall()
     }
 }
 
+void PendingCall::dataArrived()
+{
+    const std::lock_guard<std::mutex> guard(gLock);
+    m_since = std::chrono::steady_clock::now();
+    m_bAnsweredEmpty = false;
+}
+
+void PendingCall::answeredEmpty()
+{
+    const std::lock_guard<std::mutex> guard(gLock);
+    m_bAnsweredEmpty = true;
+}
+
+std::chrono::milliseconds PendingCall::sinceData() const
+{
+    const std::lock_guard<std::mutex> guard(gLock);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_since);
+}
+
 bool PendingCall::current(Record& record)
 {
     const std::lock_guard<std::mutex> guard(gLock);
     if (!gCurrent) {
         return false;
     }
-    record.call = gCurrent->m_call;
-    record.device = gCurrent->m_device;
+    const PendingCall* told = gCurrent;
+    for (const PendingCall* wait = gCurrent; wait; wait = wait->m_outer) {
+        if (wait->m_kind == Kind::DataWait) {
+            if (wait == gCurrent || wait->m_bAnsweredEmpty) {
+                told = wait;
+            }
+            break;
+        }
+    }
+    record.call = told->m_call;
+    record.device = told->m_device;
     record.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                           gCurrent->m_since);
+                                                                           told->m_since);
     return true;
 }

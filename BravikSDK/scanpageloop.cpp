@@ -17,6 +17,9 @@ Q_LOGGING_CATEGORY(lcPageLoop, "braviksdk.pageloop")
 // How long one wait for a non-blocking backend lasts before the loop looks
 // for a cancel and reads again.
 constexpr int kSelectWaitMs = 200;
+// The longest pause between two reads that gave no data: a dead connection
+// answers at once, and is read a few times a second instead of at a full core.
+constexpr std::chrono::milliseconds kLongestBackOff{50};
 } // namespace
 
 void ScanPageLoop::attach(SANE_Handle handle, const char* device)
@@ -46,6 +49,7 @@ void ScanPageLoop::run(DevScanReciveCallback image, ScanResultCallback status, i
     g_DevRecvFun = image;
     m_statusFun = status;
     m_bReported = false;
+    m_bNoData = false;
     // A cancel belongs to the scan it was asked during.
     m_bCancelRequested = false;
     m_nSheetsFed = 0;
@@ -89,6 +93,14 @@ void ScanPageLoop::do_scan(int nDpi, bool oneSheet)
         if (cancelRequested()) {
             // Whatever the device answered after a cancel, the user asked for it.
             reportStatus(SANE_STATUS_CANCELLED);
+            break;
+        }
+        if (m_bNoData) {
+            // A device that sends nothing would hang the next sheet's start as well.
+            if (status == SANE_STATUS_EOF) {
+                ++nPages;
+            }
+            reportStatus(STATUS_NO_DATA);
             break;
         }
         if (status == SANE_STATUS_NO_DOCS && m_bSheetHadData) {
@@ -150,6 +162,9 @@ SANE_Status ScanPageLoop::read_it(PageBuffer& page, int nDpi)
         if (params.last_frame) {
             break;
         }
+        if (m_bNoData) {
+            return SANE_STATUS_IO_ERROR;
+        }
         // The next colour frame of the same sheet.
         if (cancelRequested()) {
             return SANE_STATUS_CANCELLED;
@@ -179,6 +194,17 @@ SANE_Status ScanPageLoop::read_it(PageBuffer& page, int nDpi)
 // complete or cut short by the device; any other status drops the page.
 SANE_Status ScanPageLoop::readFrame(PageBuffer& page)
 {
+    // The frame's bound counts from its last data, whatever the reads answer.
+    PendingCall dataWait(BRAVIKSDK_CALL_NO_DATA, m_device, PendingCall::Kind::DataWait);
+    m_dataWait = &dataWait;
+    m_nEmptyReads = 0;
+    const SANE_Status status = readFrameData(page);
+    m_dataWait = nullptr;
+    return status;
+}
+
+SANE_Status ScanPageLoop::readFrameData(PageBuffer& page)
+{
     // The reads go to the small chunk and are copied into the page from there:
     // a read straight into the large page would keep the backend's pipe
     // waiting while the kernel writes to memory far from the cache.
@@ -196,7 +222,10 @@ SANE_Status ScanPageLoop::readFrame(PageBuffer& page)
         }
         if (length <= 0) {
             // A blocking read that returns nothing: do not ask again at once.
-            pause();
+            if (noDataTooLong()) {
+                return SANE_STATUS_IO_ERROR;
+            }
+            backOff();
             continue;
         }
         m_bSheetHadData = true;
@@ -212,6 +241,7 @@ SANE_Status ScanPageLoop::readFrame(PageBuffer& page)
     // frame whose data is all there stays whole when a cancel meets this read.
     SANE_Int length = 0;
     const SANE_Status last = readChunk(page.chunk(), static_cast<SANE_Int>(page.sourceLineBytes()), length);
+    // A device gone silent after the frame's last byte leaves the frame whole.
     if (last == SANE_STATUS_EOF || last == SANE_STATUS_GOOD ||
         (last == SANE_STATUS_IO_ERROR && length == 0) || (cancelRequested() && page.isComplete())) {
         if (!page.isComplete()) {
@@ -251,16 +281,20 @@ void ScanPageLoop::prepareIo()
     qCDebug(lcPageLoop) << "no select descriptor; non-blocking I/O stays" << m_bNonBlocking;
 }
 
-void ScanPageLoop::waitForData() const
+bool ScanPageLoop::waitForData() const
 {
     pollfd descriptor{m_nSelectFd, POLLIN, 0};
     const int ready = poll(&descriptor, 1, kSelectWaitMs);
-    if (ready == 0 || (ready > 0 && (descriptor.revents & POLLIN)) || (ready < 0 && errno == EINTR)) {
-        return;
+    if (ready == 0) {
+        return false;
+    }
+    if ((ready > 0 && (descriptor.revents & POLLIN)) || (ready < 0 && errno == EINTR)) {
+        return true;
     }
     // A descriptor that reports only a hang-up or an error would wake us at
     // once for ever; the read that follows tells what happened.
     pause();
+    return true;
 }
 
 void ScanPageLoop::pause()
@@ -270,28 +304,63 @@ void ScanPageLoop::pause()
 
 // In non-blocking mode a read is issued once the select descriptor says data
 // (or the end) is there, and a read without data means "not yet", never an
-// answer; a cancel ends the wait.
-SANE_Status ScanPageLoop::readChunk(SANE_Byte* chunk, SANE_Int nMax, SANE_Int& nLength) const
+// answer; a cancel or the bound of a frame without data ends the wait.
+SANE_Status ScanPageLoop::readChunk(SANE_Byte* chunk, SANE_Int nMax, SANE_Int& nLength)
 {
     for (;;) {
-        if (m_nSelectFd >= 0) {
-            waitForData();
-        }
+        // A descriptor that woke the wait for nothing (a connection that
+        // died reports data for ever) is no reason to read again at once.
+        const bool woken = m_nSelectFd < 0 || waitForData();
         nLength = 0;
         const SANE_Status status = [&] {
             const PendingCall call("sane_read", m_device);
             return sane_read(m_handle, chunk, nMax, &nLength);
         }();
+        if (status == SANE_STATUS_GOOD && nLength <= 0) {
+            ++m_nEmptyReads;
+            if (m_dataWait) {
+                m_dataWait->answeredEmpty();
+            }
+        } else {
+            m_nEmptyReads = 0;
+            if (m_dataWait && nLength > 0) {
+                m_dataWait->dataArrived();
+            }
+        }
         if (status != SANE_STATUS_GOOD || nLength > 0 || !m_bNonBlocking) {
             return status;
         }
         if (cancelRequested()) {
             return SANE_STATUS_CANCELLED;
         }
-        if (m_nSelectFd < 0) {
-            pause();
+        if (noDataTooLong()) {
+            return SANE_STATUS_IO_ERROR;
+        }
+        if (woken) {
+            backOff();
         }
     }
+}
+
+void ScanPageLoop::backOff()
+{
+    // 1 ms after the first read without data, twice as long after each
+    // further one: a backend that is merely between two blocks loses little.
+    const int doublings = std::min(m_nEmptyReads > 0 ? m_nEmptyReads - 1 : 0, 6);
+    std::this_thread::sleep_for(std::min(std::chrono::milliseconds(1 << doublings), kLongestBackOff));
+}
+
+bool ScanPageLoop::noDataTooLong()
+{
+    if (!m_dataWait || m_dataWait->sinceData() < kNoDataBound) {
+        return false;
+    }
+    if (!m_bNoData) {
+        m_bNoData = true;
+        qCWarning(lcPageLoop) << "the scanner" << m_device << "sent no data for" << kNoDataBound.count()
+                              << "s after" << m_nEmptyReads << "reads without data in a row";
+    }
+    return true;
 }
 
 void ScanPageLoop::reportStatus(int status)
@@ -302,6 +371,8 @@ void ScanPageLoop::reportStatus(int status)
     m_bReported = true;
     if (status == STATUS_SHEET_DROPPED) {
         qCWarning(lcPageLoop) << "scan ends: the feeder reported no documents in the middle of a sheet";
+    } else if (status == STATUS_NO_DATA) {
+        qCWarning(lcPageLoop) << "scan ends: the scanner stopped sending data";
     } else {
         qCWarning(lcPageLoop) << "scan ends with" << status
                               << sane_strstatus(static_cast<SANE_Status>(status));

@@ -6,6 +6,9 @@
 #include <sane/sane.h>
 
 #include <atomic>
+#include <chrono>
+
+class PendingCall;
 
 // The page loop of one Scan, and the one way into it from other threads: a
 // cancel. The loop acquires one sheet after another from the open device and
@@ -19,9 +22,20 @@
 // calls sane_cancel itself, on the thread that runs the scan. So no other
 // thread ever touches the handle while the backend reads from it, and a
 // cancel never reaches a handle that was closed.
+//
+// A device that answers every read and sends nothing (a network scanner whose
+// connection died answers at once, a silent one after each wait) ends the
+// page once it has sent no data for kNoDataBound: the page is dropped and the
+// scan ends with STATUS_NO_DATA. Reads without data are spaced out, so such a
+// device does not keep a core busy meanwhile.
 class ScanPageLoop
 {
 public:
+    // Long enough for a slow scanner to warm its lamp or feed a sheet in the
+    // middle of a page; a window that is closed meanwhile does not wait for
+    // it (the program's own bound is shorter).
+    static constexpr std::chrono::seconds kNoDataBound{60};
+
     ScanPageLoop() = default;
     ScanPageLoop(const ScanPageLoop&) = delete;
     ScanPageLoop& operator=(const ScanPageLoop&) = delete;
@@ -44,12 +58,18 @@ private:
     void do_scan(int nDpi, bool oneSheet);
     SANE_Status read_it(PageBuffer& page, int nDpi);
     SANE_Status readFrame(PageBuffer& page);
+    SANE_Status readFrameData(PageBuffer& page);
     SANE_Status start() const;
     bool cancelRequested() const { return m_bCancelRequested.load(); }
     void prepareIo();
-    void waitForData() const;
+    // False when the wait ended without the descriptor waking it.
+    bool waitForData() const;
     static void pause();
-    SANE_Status readChunk(SANE_Byte* chunk, SANE_Int nMax, SANE_Int& nLength) const;
+    SANE_Status readChunk(SANE_Byte* chunk, SANE_Int nMax, SANE_Int& nLength);
+    // After a read without data: waits the longer, the more such reads came in a row.
+    void backOff();
+    // The page being read had no data for kNoDataBound: the scan ends.
+    bool noDataTooLong();
     // A status that ends the scan (a SANE status or one of the library's own), told once.
     void reportStatus(int status);
 
@@ -66,6 +86,11 @@ private:
     // some of its data arrived.
     bool m_bSheetCut = false;
     bool m_bSheetHadData = false;
+    // The frame being read: its data wait, and the reads in a row that gave no data.
+    PendingCall* m_dataWait = nullptr;
+    int m_nEmptyReads = 0;
+    // The running scan ended because its device sent no data for the bound.
+    bool m_bNoData = false;
     // I/O of the running frame: whether reads may come back empty, and a
     // select descriptor to wait on while the backend has no data yet, or -1.
     bool m_bNonBlocking = false;

@@ -14,10 +14,13 @@
 #include <llogmanager.h>
 #include <lwindowutils.h>
 
+#include <csignal>
 #include <cstdlib>
 
 int main(int argc, char** argv)
 {
+    // A network scanner's dead connection must fail the backend's write, not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
     GlobalHelper::bIsScanOver = true;
     GlobalHelper::bGetDeviceThreadIsEnd = true;
     GlobalHelper::getVersion();

@@ -505,6 +505,9 @@ QString GetScannerInfoThread::statusMessage(int nStatus) const
         return tr("Sheet %1 was cut short: the scanner reported no more documents in the middle of it. "
                   "The sheet was not saved and the scan was stopped.")
             .arg(m_nSheetsReceived + 1);
+    case STATUS_NO_DATA:
+        return tr("The scanner stopped sending data: the page being scanned was not saved and the scan was "
+                  "stopped. The pages saved before are kept.");
     default:
         return statusText(nStatus);
     }

@@ -343,6 +343,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>The scanner stopped sending data: the page being scanned was not saved and the scan was stopped. The pages saved before are kept.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Sheet %1 gave no image: the scanner ended it before its first line, so nothing of it was saved. Put it back to scan it again.</source>
         <translation type="unfinished"></translation>
     </message>

@@ -338,6 +338,10 @@
         <translation>第 %1 张纸被截断：扫描仪在扫描这张纸的中途报告没有文档了。这张纸没有保存，扫描已停止。</translation>
     </message>
     <message>
+        <source>The scanner stopped sending data: the page being scanned was not saved and the scan was stopped. The pages saved before are kept.</source>
+        <translation>扫描仪停止发送数据：正在扫描的页面没有保存，扫描已停止。之前保存的页面仍然保留。</translation>
+    </message>
+    <message>
         <source>Sheet %1 gave no image: the scanner ended it before its first line, so nothing of it was saved. Put it back to scan it again.</source>
         <translation>第 %1 张纸没有得到图像：扫描仪在送出第一行之前就结束了这张纸，因此没有保存它的任何内容。请将其放回以重新扫描。</translation>
     </message>

@@ -338,6 +338,10 @@
         <translation>第 %1 張紙被截斷：掃描器在掃描這張紙的中途回報沒有文件了。這張紙沒有儲存，掃描已停止。</translation>
     </message>
     <message>
+        <source>The scanner stopped sending data: the page being scanned was not saved and the scan was stopped. The pages saved before are kept.</source>
+        <translation>掃描器停止傳送資料：正在掃描的頁面沒有儲存，掃描已停止。之前儲存的頁面仍然保留。</translation>
+    </message>
+    <message>
         <source>Sheet %1 gave no image: the scanner ended it before its first line, so nothing of it was saved. Put it back to scan it again.</source>
         <translation>第 %1 張紙沒有得到影像：掃描器在送出第一行之前就結束了這張紙，因此沒有儲存它的任何內容。請將其放回以重新掃描。</translation>
     </message>

@@ -17,6 +17,7 @@
 #include <QMap>
 #include <QString>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -86,6 +87,8 @@ bool set(const QMap<QByteArray, QPair<long, int>>& caps, QByteArray name, QByteA
 
 int main(int argc, char** argv)
 {
+    // As the program does: a network backend's write to a dead connection fails instead.
+    std::signal(SIGPIPE, SIG_IGN);
     int batches = 1;
     if (argc > 2 && QByteArray(argv[1]) == "-b") {
         batches = qMax(1, QByteArray(argv[2]).toInt());

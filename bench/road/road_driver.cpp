@@ -21,6 +21,7 @@
 
 #include <lbuttonboxbutton.h>
 
+#include <csignal>
 #include <cstdio>
 #include <functional>
 
@@ -54,6 +55,8 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs, const QAbstractIt
 
 int main(int argc, char** argv)
 {
+    // As the program does: a network backend's write to a dead connection fails instead.
+    std::signal(SIGPIPE, SIG_IGN);
     if (argc != 3) {
         std::fprintf(stderr, "usage: road_driver SCAN_FOLDER PAGES\n");
         return 2;

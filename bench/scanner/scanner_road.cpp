@@ -22,6 +22,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -55,6 +56,8 @@ void runJob(GetScannerInfoThread* worker, const char* slot)
 
 int main(int argc, char** argv)
 {
+    // As the program does: a network backend's write to a dead connection fails instead.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     registerListViewItemDataTypes();
     QStringList args = app.arguments();

@@ -77,6 +77,8 @@ private slots:
     void cancelStormNeverHangsTheScan();
     void densityIsTheDevicesAfterReload();
     void pendingCallNamesTheCallUnderWay();
+    void deviceWithoutDataEndsThePage_data();
+    void deviceWithoutDataEndsThePage();
 
 private:
     // One device section of fakescan.conf, restarted and opened.
@@ -459,6 +461,7 @@ void TestBravikSdkFakeBackend::nonBlockingReadsWait()
     QCOMPARE(scan.pages[0].data, expectedPage(1, 16, 8, 3));
     CloseDev(0);
     const long emptyReads = statsCounter("emptyreads");
+    qInfo() << "reads without data:" << emptyReads;
     QVERIFY(emptyReads >= 0);
     QVERIFY2(emptyReads <= 2 * 48 + 4, stats().constData());
 }
@@ -674,6 +677,72 @@ void TestBravikSdkFakeBackend::pendingCallNamesTheCallUnderWay()
         QVERIFY(laterMs >= firstMs);
     }
     QCOMPARE(GetPendingCall(device, call, elapsedMs), long(STATUS_EOF));
+}
+
+void TestBravikSdkFakeBackend::deviceWithoutDataEndsThePage_data()
+{
+    QTest::addColumn<QByteArray>("io");
+
+    QTest::newRow("blocking reads") << QByteArray();
+    QTest::newRow("non-blocking reads, descriptor always ready")
+        << QByteArray("nonblocking=1\nselect-fd=1\nrelease-ms=1\n");
+}
+
+// A device that answers every read of the second sheet at once and without
+// data (a network scanner whose connection died): the page ends once nothing
+// came for the library's bound, the sheet before is delivered, and the wait is
+// told meanwhile as one that counts from the last data, whatever the reads
+// answer. The reads are spaced out meanwhile.
+void TestBravikSdkFakeBackend::deviceWithoutDataEndsThePage()
+{
+    QFETCH(QByteArray, io);
+    QVERIFY(openProfile("source=Flatbed|ADF\nsheets=3\nwidth=8\nlines=8\nchunk=8\nsilent-page=2\n"
+                        "silent-bytes=24\n" +
+                        io));
+    QCOMPARE(SetCapCtrl(1, QByteArray("source").data(), 3, QByteArray("ADF").data()), 0L);
+    std::atomic<bool> done{false};
+    ScanRecorder scan;
+    std::thread scanner([&done, &scan] {
+        scan = ScanRecorder::scan();
+        done = true;
+    });
+    char device[1024] = {};
+    char call[256] = {};
+    long firstMs = -1;
+    bool seen = false;
+    const QDeadlineTimer guard(paginortest::guardMs(120000));
+    while (!done && !guard.hasExpired() && !seen) {
+        // A trickling first sheet has short waits of its own; the second one's lasts.
+        seen = GetPendingCall(device, call, firstMs) == ERROR_GOOD &&
+               QByteArray(call) == BRAVIKSDK_CALL_NO_DATA && firstMs >= 1000;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    long laterMs = -1;
+    char laterCall[256] = {};
+    const bool later = GetPendingCall(device, laterCall, laterMs) == ERROR_GOOD &&
+                       QByteArray(laterCall) == BRAVIKSDK_CALL_NO_DATA;
+    while (!done && !guard.hasExpired()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const bool ended = done;
+    if (!ended) {
+        CancelScan(0);
+    }
+    scanner.join();
+    QVERIFY2(ended, "the scan never ended");
+    QVERIFY2(seen, "the wait for data was never told");
+    QCOMPARE(QByteArray(device), QByteArray("fakescan:dev"));
+    if (later) {
+        QVERIFY(laterMs >= firstMs);
+    }
+    QCOMPARE(scan.pages.size(), 1);
+    QCOMPARE(scan.pages[0].data, expectedPage(1, 8, 8, 1));
+    QCOMPARE(scan.statuses, QVector<int>{STATUS_NO_DATA});
+    // Well under one read per 10 ms while nothing came: no core is kept busy.
+    const long emptyReads = statsCounter("emptyreads");
+    qInfo() << "reads without data:" << emptyReads;
+    QVERIFY2(emptyReads > 0 && emptyReads < 60 * 100, qPrintable(QString::number(emptyReads)));
+    QCOMPARE(GetPendingCall(device, call, firstMs), long(STATUS_EOF));
 }
 
 QTEST_GUILESS_MAIN(TestBravikSdkFakeBackend)

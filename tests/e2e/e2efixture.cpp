@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -37,6 +38,8 @@
 #include <QtTest>
 
 #include <dlfcn.h>
+
+#include <csignal>
 
 namespace e2e {
 
@@ -93,6 +96,8 @@ void prepareProcess()
     // LeakSanitizer still name it at exit (tests/lsan.supp).
     static void* const testBackend = dlopen(SANE_BACKEND_DIR "/libsane-test.so.1", RTLD_LAZY | RTLD_NODELETE);
     Q_UNUSED(testBackend)
+    // As main() does: a network backend's write to a dead connection fails instead.
+    std::signal(SIGPIPE, SIG_IGN);
     GlobalHelper::bIsScanOver = true;
     GlobalHelper::bGetDeviceThreadIsEnd = true;
     GlobalHelper::docPath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -111,6 +116,25 @@ QString scanFolder()
 QStringList scanFiles()
 {
     return QDir(scanFolder()).entryList(QDir::Files, QDir::Name);
+}
+
+QProcessEnvironment processEnvironmentIn(const QString& folder)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString home = folder + QStringLiteral("/home");
+    const QString runtime = folder + QStringLiteral("/runtime");
+    for (const QString& sub : {QStringLiteral("/Documents"), QStringLiteral("/Downloads"),
+                               QStringLiteral("/.cache"), QStringLiteral("/.config")}) {
+        QDir().mkpath(home + sub);
+    }
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    return env;
 }
 
 bool showWindow(MainWindow_ZVR*& window)

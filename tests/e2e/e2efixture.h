@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,10 @@ void prepareProcess();
 QString scanFolder();
 // The regular files of the scan folder, by name.
 QStringList scanFiles();
+
+// The environment of a program of its own (a case run as a process) in
+// folder: its HOME and runtime folder (so its single instance) are there.
+QProcessEnvironment processEnvironmentIn(const QString& folder);
 
 // Makes and shows the program's window and waits until it is on the screen.
 bool showWindow(MainWindow_ZVR*& window);

@@ -149,20 +149,7 @@ bool TestE2EUnanswered::writeSaneConfig(const QString& folder, const QString& ha
 
 QProcessEnvironment TestE2EUnanswered::environmentOf(const QString& folder)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString home = folder + QStringLiteral("/home");
-    const QString runtime = folder + QStringLiteral("/runtime");
-    for (const QString& sub : {QStringLiteral("/Documents"), QStringLiteral("/Downloads"),
-                               QStringLiteral("/.cache"), QStringLiteral("/.config")}) {
-        QDir().mkpath(home + sub);
-    }
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    QProcessEnvironment env = processEnvironmentIn(folder);
     env.insert(QStringLiteral("SANE_CONFIG_DIR"), folder + QStringLiteral("/sane"));
     const QString libraries = env.value(QStringLiteral("LD_LIBRARY_PATH"));
     env.insert(QStringLiteral("LD_LIBRARY_PATH"),

@@ -383,6 +383,10 @@ void TestScannerWorker::statusTexts_data()
     QTest::newRow("jammed") << 6 << "Paper jam in the document feeder";
     QTest::newRow("no paper") << 7 << "Out of paper";
     QTest::newRow("no scanner") << 14 << "Connection failed";
+    QTest::newRow("no data")
+        << 17
+        << "The scanner stopped sending data: the page being scanned was not saved and the "
+           "scan was stopped. The pages saved before are kept.";
     QTest::newRow("unknown") << 42 << "Unknown error,42";
 }
 

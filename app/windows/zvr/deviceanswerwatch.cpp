@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 Q_LOGGING_CATEGORY(lcAnswerWatch, "paginor.device.answer")
@@ -43,11 +44,16 @@ void DeviceAnswerWatch::look()
         return;
     }
     const QString name = QString::fromUtf8(device);
+    const QString who = name.isEmpty() ? QStringLiteral("the scanner library")
+                                       : QStringLiteral("the scanner \"%1\"").arg(name);
+    const QString seconds = QString::number(elapsedMs / 1000);
+    // A device whose reads return without data answers, but no page comes of it.
+    const QString what =
+        std::strcmp(call, BRAVIKSDK_CALL_NO_DATA) == 0
+            ? QStringLiteral("no data came for %1 s, though sane_read returns").arg(seconds)
+            : QStringLiteral("%1 has not returned for %2 s").arg(QString::fromUtf8(call), seconds);
     qCCritical(lcAnswerWatch).noquote()
-        << QStringLiteral("%1 did not answer: %2 has not returned for %3 s; the program ends without it")
-               .arg(name.isEmpty() ? QStringLiteral("the scanner library")
-                                   : QStringLiteral("the scanner \"%1\"").arg(name),
-                    QString::fromUtf8(call), QString::number(elapsedMs / 1000));
+        << QStringLiteral("%1 did not answer: %2; the program ends without it").arg(who, what);
     std::fflush(stdout);
     std::fflush(stderr);
     // Not a return to main(): the worker inside the backend cannot be joined,

@@ -12,7 +12,9 @@
 // backend) would make that wait endless, with the program hidden and holding
 // its single instance, so no later start could open a window. The watch ends
 // the program once a call into the scanner library has not returned within
-// kAnswerBound; every page saved and every setting are on disk by then.
+// kAnswerBound, or once the page being scanned has had no data for as long
+// (a network scanner whose connection died answers its reads at once, but
+// with nothing); every page saved and every setting are on disk by then.
 class DeviceAnswerWatch : public QObject
 {
     Q_OBJECT

@@ -17,6 +17,9 @@
 //   jam-page=P jam-bytes=N  sane_read jams once N bytes of page P went out;
 //                     jam-status=EOF|NO_DOCS|... answers that instead of a jam
 //   chunk=N           most bytes one read returns
+//   silent-page=P silent-bytes=N  once N bytes of page P went out, every read
+//                     answers at once with no data, as a network backend
+//                     whose connection died (its select descriptor stays ready)
 //   nonblocking=1     data trickles in (one chunk per release-ms) and
 //                     non-blocking I/O is granted; select-fd=1 offers a descriptor
 //   stats=path        counters and the values set, written at cancel and close;
@@ -747,6 +750,10 @@ SANE_Status sane_fakescan_read(SANE_Handle handle, SANE_Byte* data, SANE_Int max
     const bool jamPage = p.number("jam-page", 0) == s.page;
     if (jamPage && s.sent >= jamBytes) {
         return statusNamed(p.text("jam-status", "JAMMED"));
+    }
+    if (p.number("silent-page", 0) == s.page && s.sent >= static_cast<size_t>(p.number("silent-bytes", 0))) {
+        ++s.emptyReads;
+        return SANE_STATUS_GOOD;
     }
     if (s.sent >= s.frameBytes) {
         if (!s.endReported) {
