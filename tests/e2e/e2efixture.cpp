@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -111,6 +112,46 @@ QString scanFolder()
 QStringList scanFiles()
 {
     return QDir(scanFolder()).entryList(QDir::Files, QDir::Name);
+}
+
+QProcessEnvironment caseEnvironment(const QString& folder, const QString& libraryDir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString home = folder + QStringLiteral("/home");
+    const QString runtime = folder + QStringLiteral("/runtime");
+    for (const QString& sub : {QStringLiteral("/Documents"), QStringLiteral("/Downloads"),
+                               QStringLiteral("/.cache"), QStringLiteral("/.config")}) {
+        QDir().mkpath(home + sub);
+    }
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("SANE_CONFIG_DIR"), folder + QStringLiteral("/sane"));
+    const QString libraries = env.value(QStringLiteral("LD_LIBRARY_PATH"));
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"),
+               libraryDir + (libraries.isEmpty() ? QString() : QStringLiteral(":") + libraries));
+    return env;
+}
+
+bool writeFakeScanner(const QString& folder, const QByteArray& name, const QString& model,
+                      const QByteArray& extra)
+{
+    const QString sane = folder + QStringLiteral("/sane");
+    QFile dll(sane + QStringLiteral("/dll.conf"));
+    QFile conf(sane + QStringLiteral("/fakescan.conf"));
+    if (!QDir().mkpath(sane) || !dll.open(QIODevice::WriteOnly) || !conf.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    dll.write("fakescan\n");
+    conf.write("[" + name + "]\nvendor=Fake\nmodel=" + model.toUtf8() +
+               "\ntype=flatbed scanner\nsource=Flatbed|ADF\nmode=Color|Gray\nresolution=75|150\n"
+               "format=color\nwidth=64\nlines=48\n" +
+               extra);
+    return true;
 }
 
 bool showWindow(MainWindow_ZVR*& window)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,18 @@ void prepareProcess();
 QString scanFolder();
 // The regular files of the scan folder, by name.
 QStringList scanFiles();
+
+// For a program started as a case of its own: this environment with a HOME
+// (its Documents, Downloads and caches), runtime folder (the single
+// instance) and SANE configuration folder ("sane") under folder, and
+// libraryDir first on the library path (where the tests' own SANE backend is).
+QProcessEnvironment caseEnvironment(const QString& folder, const QString& libraryDir);
+
+// A SANE configuration under folder/sane with the tests' own backend only and
+// one scanner of it, "fakescan:name": a colour flatbed with a feeder (ADF),
+// small pages, and the further settings of extra (lines of fakescan.conf).
+bool writeFakeScanner(const QString& folder, const QByteArray& name, const QString& model,
+                      const QByteArray& extra);
 
 // Makes and shows the program's window and waits until it is on the screen.
 bool showWindow(MainWindow_ZVR*& window);

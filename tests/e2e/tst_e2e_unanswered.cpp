@@ -132,43 +132,15 @@ private:
 
 bool TestE2EUnanswered::writeSaneConfig(const QString& folder, const QString& hang)
 {
-    const QString sane = folder + QStringLiteral("/sane");
-    QFile dll(sane + QStringLiteral("/dll.conf"));
-    QFile conf(sane + QStringLiteral("/fakescan.conf"));
-    if (!QDir().mkpath(sane) || !dll.open(QIODevice::WriteOnly) || !conf.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    dll.write("fakescan\n");
     // A feeder of two sheets; every call answers but the one that hangs.
-    conf.write("[stall]\nvendor=Fake\nmodel=" + kModel.toUtf8() +
-               "\ntype=flatbed scanner\nsource=Flatbed|ADF\nmode=Color|Gray\nresolution=75|150\n"
-               "format=color\nwidth=64\nlines=48\nsheets=2\nevents=" +
-               sane.toUtf8() + "/events\nhang=" + hang.toUtf8() + "\n");
-    return true;
+    return writeFakeScanner(folder, "stall", kModel,
+                            "sheets=2\nevents=" + folder.toUtf8() + "/sane/events\nhang=" + hang.toUtf8() +
+                                "\n");
 }
 
 QProcessEnvironment TestE2EUnanswered::environmentOf(const QString& folder)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString home = folder + QStringLiteral("/home");
-    const QString runtime = folder + QStringLiteral("/runtime");
-    for (const QString& sub : {QStringLiteral("/Documents"), QStringLiteral("/Downloads"),
-                               QStringLiteral("/.cache"), QStringLiteral("/.config")}) {
-        QDir().mkpath(home + sub);
-    }
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("SANE_CONFIG_DIR"), folder + QStringLiteral("/sane"));
-    const QString libraries = env.value(QStringLiteral("LD_LIBRARY_PATH"));
-    env.insert(QStringLiteral("LD_LIBRARY_PATH"),
-               QStringLiteral(FAKESCAN_DIR) +
-                   (libraries.isEmpty() ? QString() : QStringLiteral(":") + libraries));
-    return env;
+    return caseEnvironment(folder, QStringLiteral(FAKESCAN_DIR));
 }
 
 void TestE2EUnanswered::closingEndsTheProgramWhateverCallHangs()
