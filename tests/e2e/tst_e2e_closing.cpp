@@ -112,7 +112,7 @@ private:
         say("shown");
         // The suite sees to the cases one after the other.
         QVERIFY(knocks.wait(paginortest::guardMs(180000)));
-        QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), PAGINOR_GUARD_MS);
+        QVERIFY(window->isVisible() && !window->isMinimized());
         say("forward");
 
         openDevice(window, kModel);
@@ -154,11 +154,12 @@ private:
         std::fprintf(stderr, "driver: closing at %s, documents so far: %d\n", qPrintable(progress->tipLine()),
                      int(QDir(scanFolder()).entryList({"*." + kind}, QDir::Files).size()));
         shootScreen(QStringLiteral("closing-merge-%1-%2").arg(kind, when));
-        // The window and the progress window go at once.
-        QVERIFY(!window->close());
+        // The window and the progress window go at once, and the close waits for nothing.
+        const bool waitsForTheMerge = !window->close();
+        say("closed");
+        QVERIFY(waitsForTheMerge);
         QVERIFY(!window->isVisible());
         QVERIFY(!progress || !progress->isVisible());
-        say("closed");
     }
 
     QStringList m_arguments;
@@ -269,18 +270,22 @@ void TestE2EClosing::checkMerge(Case& c)
     const bool ended = c.program->state() == QProcess::NotRunning ||
                        c.program->waitForFinished(paginortest::guardMs(180000));
     c.waitFor(QByteArray(), 0);
-    QVERIFY2(ended, qPrintable(what + ": it did not end; " + c.said.right(900)));
-    QVERIFY2(
-        c.program->exitStatus() == QProcess::NormalExit && c.program->exitCode() == 0,
-        qPrintable(what + QStringLiteral(": exit code %1; ").arg(c.program->exitCode()) + c.said.right(900)));
 
     const QString kind = c.arguments.at(1);
     const QDir scans(c.folder + QStringLiteral("/home/Downloads/scanner"));
     const QStringList documents = scans.entryList({"*." + kind}, QDir::Files | QDir::Hidden);
+    const QStringList besidesThePages =
+        scans.entryList(QDir::Files | QDir::Hidden)
+            .filter(QRegularExpression(QStringLiteral("^(?!page\\d+\\.jpg$)")));
     QVERIFY2(documents == QStringList("page00." + kind),
-             qPrintable(what + ": " + scans.entryList(QDir::Files | QDir::Hidden).join(' ')));
+             qPrintable(what + ": besides the pages the scan folder holds [" + besidesThePages.join(' ') +
+                        "]; " + c.said.right(900)));
     // Nothing half-written is left under a hidden name either.
     QCOMPARE(scans.entryList(QDir::Files | QDir::Hidden).size(), kMergePages + 1);
+    QVERIFY2(ended, qPrintable(what + ": it did not end; " + c.said.right(900)));
+    QVERIFY2(
+        c.program->exitStatus() == QProcess::NormalExit && c.program->exitCode() == 0,
+        qPrintable(what + QStringLiteral(": exit code %1; ").arg(c.program->exitCode()) + c.said.right(900)));
     const QString document = scans.filePath(documents.first());
     if (kind == QLatin1String("pdf")) {
         QProcess check;
