@@ -31,13 +31,16 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <cstdio>
@@ -147,16 +150,38 @@ private:
 
         QPointer<ProgressBarWindow_ZVR> progress;
         QTRY_VERIFY_WITH_TIMEOUT((progress = shownProgressWindow()), PAGINOR_GUARD_MS);
-        // While it runs: some pages are in. At the end: every page is in and the writer still writes.
-        const int shownAtClose = when == QLatin1String("running") ? 2 : kMergePages;
-        QTRY_VERIFY_WITH_TIMEOUT(progress && progressValue(progress) >= shownAtClose,
-                                 paginortest::guardMs(120000));
-        std::fprintf(stderr, "driver: closing at %s, documents so far: %d\n", qPrintable(progress->tipLine()),
-                     int(QDir(scanFolder()).entryList({"*." + kind}, QDir::Files).size()));
-        shootScreen(QStringLiteral("closing-merge-%1-%2").arg(kind, when));
         // The window and the progress window go at once, and the close waits for nothing.
-        const bool waitsForTheMerge = !window->close();
+        QString shownAtClose;
+        bool waitsForTheMerge = false;
+        auto closeNow = [&]() {
+            shownAtClose = progress->tipLine();
+            std::fprintf(stderr, "driver: closing at %s, documents so far: %d\n", qPrintable(shownAtClose),
+                         int(QDir(scanFolder()).entryList({"*." + kind}, QDir::Files).size()));
+            waitsForTheMerge = !window->close();
+        };
+        if (when == QLatin1String("running")) {
+            // Some pages are in.
+            QTRY_VERIFY_WITH_TIMEOUT(progress && progressValue(progress) >= 2, paginortest::guardMs(120000));
+            shoot(window, QStringLiteral("closing-merge-%1").arg(kind));
+            shoot(progress, QStringLiteral("closing-progress-%1").arg(kind));
+            closeNow();
+        } else {
+            // The moment the bar shows the end, from inside its update: every page is in, and the
+            // writer still completes the document.
+            auto* bar = progress->findChild<QProgressBar*>();
+            QVERIFY(bar);
+            QEventLoop end;
+            connect(bar, &QProgressBar::valueChanged, &end, [&](int value) {
+                if (value == kMergePages && shownAtClose.isEmpty()) {
+                    closeNow();
+                    end.quit();
+                }
+            });
+            QTimer::singleShot(paginortest::guardMs(120000), &end, &QEventLoop::quit);
+            end.exec(QEventLoop::ExcludeUserInputEvents);
+        }
         say("closed");
+        QVERIFY(!shownAtClose.isEmpty());
         QVERIFY(waitsForTheMerge);
         QVERIFY(!window->isVisible());
         QVERIFY(!progress || !progress->isVisible());
@@ -371,14 +396,16 @@ void TestE2EClosing::checkFeeder(Case& c)
 
 void TestE2EClosing::closingFinishesTheJobAndALaterStartWaits()
 {
+    // The slow feeder's case alone first, so that the screen shows its
+    // windows only; then the other cases at once.
     std::vector<Case> cases;
+    for (const QString& how : {QStringLiteral("slow"), QStringLiteral("stuck")}) {
+        cases.push_back({{QStringLiteral("feeder"), how}, {}, nullptr, {}});
+    }
     for (const QString& kind : {QStringLiteral("pdf"), QStringLiteral("ofd")}) {
         for (const QString& when : {QStringLiteral("running"), QStringLiteral("at-end")}) {
             cases.push_back({{QStringLiteral("merge"), kind, when}, {}, nullptr, {}});
         }
-    }
-    for (const QString& how : {QStringLiteral("slow"), QStringLiteral("stuck")}) {
-        cases.push_back({{QStringLiteral("feeder"), how}, {}, nullptr, {}});
     }
     for (size_t i = 0; i < cases.size(); ++i) {
         Case& c = cases[i];
@@ -393,12 +420,16 @@ void TestE2EClosing::closingFinishesTheJobAndALaterStartWaits()
         } else {
             QVERIFY(writeFeederConfig(c.folder, c.arguments.at(1)));
         }
-        startCase(c);
     }
-    // The feeder cases first: they wait for the suite's starts; the merges end by themselves meanwhile.
-    for (Case& c : cases) {
-        if (c.arguments.first() == QLatin1String("feeder")) {
-            checkFeeder(c);
+    startCase(cases.front());
+    checkFeeder(cases.front());
+    for (size_t i = 1; i < cases.size(); ++i) {
+        startCase(cases[i]);
+    }
+    // The other feeder first: it waits for the suite's starts; the merges end by themselves meanwhile.
+    for (size_t i = 1; i < cases.size(); ++i) {
+        if (cases[i].arguments.first() == QLatin1String("feeder")) {
+            checkFeeder(cases[i]);
         }
     }
     for (Case& c : cases) {
