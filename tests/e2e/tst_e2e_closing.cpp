@@ -46,6 +46,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <poll.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace e2e;
@@ -72,6 +74,17 @@ int progressValue(const ProgressBarWindow_ZVR* progress)
     const QRegularExpressionMatch match =
         QRegularExpression(QStringLiteral("\\( (\\d+) / \\d+ \\)")).match(progress->tipLine());
     return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// Whether the suite has given this program its turn (a line on its input);
+// once given, it stays given.
+bool turnGiven()
+{
+    static bool given = false;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    char line[16];
+    given = given || (::poll(&input, 1, 0) > 0 && ::read(STDIN_FILENO, line, sizeof(line)) > 0);
+    return given;
 }
 
 ProgressBarWindow_ZVR* shownProgressWindow()
@@ -106,6 +119,15 @@ private slots:
     }
 
 private:
+    // The cases share one X server, where a menu or a list that opens takes
+    // the pointer and the keyboard for itself: each program uses them only
+    // in its turn, which the suite gives one program at a time.
+    void waitForTurn()
+    {
+        say("waiting for its turn");
+        QTRY_VERIFY_WITH_TIMEOUT(turnGiven(), paginortest::guardMs(300000));
+    }
+
     // The running window comes forward for a start that ends at once; then a
     // feeder batch is closed after its first page.
     void closeDuringAFeederBatch()
@@ -118,6 +140,7 @@ private:
         QVERIFY(window->isVisible() && !window->isMinimized());
         say("forward");
 
+        waitForTurn();
         openDevice(window, kModel);
         ScanForm_ZVR* page = window->scanWindow;
         QTRY_VERIFY_WITH_TIMEOUT(page->scan_ScannerBtn->isVisible() && page->scan_ScannerBtn->isEnabled(),
@@ -126,6 +149,7 @@ private:
         QVERIFY(source);
         QVERIFY(choose(source, ScanOptionTexts::displayText(QStringLiteral("ADF"))));
         click(page->scan_ScannerBtn);
+        say("turn over");
         QTRY_VERIFY_WITH_TIMEOUT(!scanFiles().isEmpty(), PAGINOR_GUARD_MS);
         shoot(window, QStringLiteral("closing-feeder-") + m_arguments.at(1));
         QVERIFY(!window->close());
@@ -144,10 +168,12 @@ private:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(first).center());
         QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
         QTRY_COMPARE_WITH_TIMEOUT(files->getListSelectedFile().size(), kMergePages, PAGINOR_GUARD_MS);
+        waitForTurn();
         QVERIFY(chooseFromContextMenu(view, first,
                                       kind == QLatin1String("pdf") ? "combinePDFAction" : "combineOFDAction",
                                       "closing-menu-" + kind));
 
+        say("turn over");
         QPointer<ProgressBarWindow_ZVR> progress;
         QTRY_VERIFY_WITH_TIMEOUT((progress = shownProgressWindow()), PAGINOR_GUARD_MS);
         // The window and the progress window go at once, and the close waits for nothing.
@@ -212,6 +238,8 @@ private:
     void prepareMerge(const QString& folder);
     static bool writeFeederConfig(const QString& folder, const QString& how);
     void startCase(Case& c);
+    // Lets the case's program use the pointer and the keyboard, until it says it is done with them.
+    void giveTurn(Case& c);
     void checkMerge(Case& c);
     void checkFeeder(Case& c);
 
@@ -286,6 +314,16 @@ void TestE2EClosing::startCase(Case& c)
     QVERIFY(c.program->waitForStarted(PAGINOR_GUARD_MS));
 }
 
+void TestE2EClosing::giveTurn(Case& c)
+{
+    QVERIFY2(c.waitFor("driver: waiting for its turn", paginortest::guardMs(180000)),
+             qPrintable(c.arguments.join(' ') + ": " + c.said.right(900)));
+    c.program->write("go\n");
+    QVERIFY(c.program->waitForBytesWritten(PAGINOR_GUARD_MS));
+    QVERIFY2(c.waitFor("driver: turn over", paginortest::guardMs(180000)),
+             qPrintable(c.arguments.join(' ') + ": " + c.said.right(900)));
+}
+
 // The program ended by itself once its merge had published the whole document.
 void TestE2EClosing::checkMerge(Case& c)
 {
@@ -346,6 +384,7 @@ void TestE2EClosing::checkFeeder(Case& c)
     QCOMPARE(meanwhile.exitCode(), 255);
     QVERIFY2(c.waitFor("driver: forward"), qPrintable(what + ": " + c.said.right(900)));
     QVERIFY(c.said.contains("activated the window"));
+    giveTurn(c);
 
     QVERIFY2(c.waitFor("driver: closed", paginortest::guardMs(120000)),
              qPrintable(what + ": " + c.said.right(900)));
@@ -426,7 +465,12 @@ void TestE2EClosing::closingFinishesTheJobAndALaterStartWaits()
     for (size_t i = 1; i < cases.size(); ++i) {
         startCase(cases[i]);
     }
-    // The other feeder first: it waits for the suite's starts; the merges end by themselves meanwhile.
+    // The merges take their turns first and then end by themselves, while the other feeder's case is seen to.
+    for (Case& c : cases) {
+        if (c.arguments.first() == QLatin1String("merge")) {
+            giveTurn(c);
+        }
+    }
     for (size_t i = 1; i < cases.size(); ++i) {
         if (cases[i].arguments.first() == QLatin1String("feeder")) {
             checkFeeder(cases[i]);
