@@ -1,6 +1,7 @@
 #include "helper/globalhelper.h"
 #include "helper/temporaryleftovers.h"
 #include "listview/listviewitemdata.h"
+#include "windows/zvr/closinginstancenotice.h"
 #include "windows/zvr/mainwindow_zvr.h"
 
 #include <QDebug>
@@ -39,7 +40,11 @@ int main(int argc, char** argv)
     }
     app.installTranslator(&translator);
 
-    if (!app.setSingleInstance(app.applicationName())) {
+    // A start while Paginor runs ends here, and the running window comes
+    // forward; a start while Paginor is closing waits for it to end and then
+    // opens its own window.
+    if (!app.setSingleInstance(app.applicationName()) &&
+        (!app.isInstanceHolderClosing() || !ClosingInstanceNotice::waitForClaim(app))) {
         exit(-1);
     }
     // The one instance: no page of this user's is being written now.

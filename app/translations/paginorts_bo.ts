@@ -2,6 +2,45 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="bo_CN">
 <context>
+    <name>ClosingInstanceNotice</name>
+    <message>
+        <source>Paginor</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paginor is still closing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The page being scanned is saved.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The scanner is being closed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The device search is ending.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A PDF document is being combined.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>An OFD document is being combined.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paginor opens as soon as it has finished.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>DeviceManagerForm_ZVR</name>
     <message>
         <source>Detecting scanners...</source>
@@ -430,22 +469,6 @@
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Paginor is still closing</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The page being scanned is saved, then Paginor closes. Please start it again in a moment.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>OK</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -2,6 +2,45 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>ClosingInstanceNotice</name>
+    <message>
+        <source>Paginor</source>
+        <translation>Paginor 扫描管理</translation>
+    </message>
+    <message>
+        <source>Paginor is still closing</source>
+        <translation>Paginor 正在关闭</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>The page being scanned is saved.</source>
+        <translation>正在保存扫描中的页面。</translation>
+    </message>
+    <message>
+        <source>The scanner is being closed.</source>
+        <translation>正在关闭扫描仪。</translation>
+    </message>
+    <message>
+        <source>The device search is ending.</source>
+        <translation>正在结束设备搜索。</translation>
+    </message>
+    <message>
+        <source>A PDF document is being combined.</source>
+        <translation>正在合并 PDF 文档。</translation>
+    </message>
+    <message>
+        <source>An OFD document is being combined.</source>
+        <translation>正在合并 OFD 文档。</translation>
+    </message>
+    <message>
+        <source>Paginor opens as soon as it has finished.</source>
+        <translation>完成后 Paginor 将立即打开。</translation>
+    </message>
+</context>
+<context>
     <name>DeviceManagerForm_ZVR</name>
     <message>
         <source>Detecting scanners...</source>
@@ -431,22 +470,6 @@
     <message>
         <source>Settings</source>
         <translation>设置</translation>
-    </message>
-    <message>
-        <source> </source>
-        <translation> </translation>
-    </message>
-    <message>
-        <source>Paginor is still closing</source>
-        <translation>Paginor 正在关闭</translation>
-    </message>
-    <message>
-        <source>The page being scanned is saved, then Paginor closes. Please start it again in a moment.</source>
-        <translation>正在保存扫描中的页面，随后 Paginor 将关闭。请稍后再启动。</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>确定</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,45 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>ClosingInstanceNotice</name>
+    <message>
+        <source>Paginor</source>
+        <translation>Paginor 掃描管理</translation>
+    </message>
+    <message>
+        <source>Paginor is still closing</source>
+        <translation>Paginor 正在關閉</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>The page being scanned is saved.</source>
+        <translation>正在儲存掃描中的頁面。</translation>
+    </message>
+    <message>
+        <source>The scanner is being closed.</source>
+        <translation>正在關閉掃描器。</translation>
+    </message>
+    <message>
+        <source>The device search is ending.</source>
+        <translation>正在結束裝置搜尋。</translation>
+    </message>
+    <message>
+        <source>A PDF document is being combined.</source>
+        <translation>正在合併 PDF 文件。</translation>
+    </message>
+    <message>
+        <source>An OFD document is being combined.</source>
+        <translation>正在合併 OFD 文件。</translation>
+    </message>
+    <message>
+        <source>Paginor opens as soon as it has finished.</source>
+        <translation>完成後 Paginor 將立即開啟。</translation>
+    </message>
+</context>
+<context>
     <name>DeviceManagerForm_ZVR</name>
     <message>
         <source>Detecting scanners...</source>
@@ -431,22 +470,6 @@
     <message>
         <source>Settings</source>
         <translation>設定</translation>
-    </message>
-    <message>
-        <source> </source>
-        <translation> </translation>
-    </message>
-    <message>
-        <source>Paginor is still closing</source>
-        <translation>Paginor 正在關閉</translation>
-    </message>
-    <message>
-        <source>The page being scanned is saved, then Paginor closes. Please start it again in a moment.</source>
-        <translation>正在儲存掃描中的頁面，之後 Paginor 將會關閉。請稍後再啟動。</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>確定</translation>
     </message>
 </context>
 <context>

@@ -137,6 +137,33 @@ QProcessEnvironment processEnvironmentIn(const QString& folder)
     return env;
 }
 
+QProcessEnvironment caseEnvironment(const QString& folder, const QString& libraryDir)
+{
+    QProcessEnvironment env = processEnvironmentIn(folder);
+    env.insert(QStringLiteral("SANE_CONFIG_DIR"), folder + QStringLiteral("/sane"));
+    const QString libraries = env.value(QStringLiteral("LD_LIBRARY_PATH"));
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"),
+               libraryDir + (libraries.isEmpty() ? QString() : QStringLiteral(":") + libraries));
+    return env;
+}
+
+bool writeFakeScanner(const QString& folder, const QByteArray& name, const QString& model,
+                      const QByteArray& extra)
+{
+    const QString sane = folder + QStringLiteral("/sane");
+    QFile dll(sane + QStringLiteral("/dll.conf"));
+    QFile conf(sane + QStringLiteral("/fakescan.conf"));
+    if (!QDir().mkpath(sane) || !dll.open(QIODevice::WriteOnly) || !conf.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    dll.write("fakescan\n");
+    conf.write("[" + name + "]\nvendor=Fake\nmodel=" + model.toUtf8() +
+               "\ntype=flatbed scanner\nsource=Flatbed|ADF\nmode=Color|Gray\nresolution=75|150\n"
+               "format=color\nwidth=64\nlines=48\n" +
+               extra);
+    return true;
+}
+
 bool showWindow(MainWindow_ZVR*& window)
 {
     window = new MainWindow_ZVR;

@@ -42,6 +42,18 @@ QStringList scanFiles();
 // folder: its HOME and runtime folder (so its single instance) are there.
 QProcessEnvironment processEnvironmentIn(const QString& folder);
 
+// For a program started as a case of its own with the tests' own SANE
+// backend: processEnvironmentIn(folder) with the SANE configuration folder
+// ("sane") under folder, and libraryDir first on the library path (where
+// that backend is).
+QProcessEnvironment caseEnvironment(const QString& folder, const QString& libraryDir);
+
+// A SANE configuration under folder/sane with the tests' own backend only and
+// one scanner of it, "fakescan:name": a colour flatbed with a feeder (ADF),
+// small pages, and the further settings of extra (lines of fakescan.conf).
+bool writeFakeScanner(const QString& folder, const QByteArray& name, const QString& model,
+                      const QByteArray& extra);
+
 // Makes and shows the program's window and waits until it is on the screen.
 bool showWindow(MainWindow_ZVR*& window);
 

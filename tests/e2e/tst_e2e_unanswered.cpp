@@ -132,30 +132,15 @@ private:
 
 bool TestE2EUnanswered::writeSaneConfig(const QString& folder, const QString& hang)
 {
-    const QString sane = folder + QStringLiteral("/sane");
-    QFile dll(sane + QStringLiteral("/dll.conf"));
-    QFile conf(sane + QStringLiteral("/fakescan.conf"));
-    if (!QDir().mkpath(sane) || !dll.open(QIODevice::WriteOnly) || !conf.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    dll.write("fakescan\n");
     // A feeder of two sheets; every call answers but the one that hangs.
-    conf.write("[stall]\nvendor=Fake\nmodel=" + kModel.toUtf8() +
-               "\ntype=flatbed scanner\nsource=Flatbed|ADF\nmode=Color|Gray\nresolution=75|150\n"
-               "format=color\nwidth=64\nlines=48\nsheets=2\nevents=" +
-               sane.toUtf8() + "/events\nhang=" + hang.toUtf8() + "\n");
-    return true;
+    return writeFakeScanner(folder, "stall", kModel,
+                            "sheets=2\nevents=" + folder.toUtf8() + "/sane/events\nhang=" + hang.toUtf8() +
+                                "\n");
 }
 
 QProcessEnvironment TestE2EUnanswered::environmentOf(const QString& folder)
 {
-    QProcessEnvironment env = processEnvironmentIn(folder);
-    env.insert(QStringLiteral("SANE_CONFIG_DIR"), folder + QStringLiteral("/sane"));
-    const QString libraries = env.value(QStringLiteral("LD_LIBRARY_PATH"));
-    env.insert(QStringLiteral("LD_LIBRARY_PATH"),
-               QStringLiteral(FAKESCAN_DIR) +
-                   (libraries.isEmpty() ? QString() : QStringLiteral(":") + libraries));
-    return env;
+    return caseEnvironment(folder, QStringLiteral(FAKESCAN_DIR));
 }
 
 void TestE2EUnanswered::closingEndsTheProgramWhateverCallHangs()

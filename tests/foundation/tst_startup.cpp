@@ -303,6 +303,14 @@ private slots:
             {"ScanForm_ZVR", "Rotate left"},
             {"ScanForm_ZVR", "Rotate right"},
             {"ScanForm_ZVR", "Crop"},
+            // What a start shows while the program before it is still closing.
+            {"ClosingInstanceNotice", "Paginor is still closing"},
+            {"ClosingInstanceNotice", "The page being scanned is saved."},
+            {"ClosingInstanceNotice", "The scanner is being closed."},
+            {"ClosingInstanceNotice", "The device search is ending."},
+            {"ClosingInstanceNotice", "A PDF document is being combined."},
+            {"ClosingInstanceNotice", "An OFD document is being combined."},
+            {"ClosingInstanceNotice", "Paginor opens as soon as it has finished."},
         };
         for (const char* file : {"paginorts_zh_CN.qm", "paginorts_zh_HK.qm", "paginorts_zh_TW.qm"}) {
             for (const auto& text : texts) {

@@ -7,6 +7,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -35,10 +36,35 @@ void say(const char* line)
     std::fflush(stdout);
 }
 
+void sayTasks(const QStringList& tasks)
+{
+    say((QStringList(QStringLiteral("waiting")) + tasks).join(' ').toUtf8().constData());
+}
+
+// A start refused by a closing holder: says "waiting" and what the holder
+// still finishes, each time it says so, until the claim is its own.
+bool waitForHolder(LApplication& app)
+{
+    sayTasks(app.instanceHolderTasks());
+    QObject::connect(&app, &LApplication::instanceHolderTasksChanged, &sayTasks);
+    QEventLoop loop;
+    bool claimed = false;
+    QObject::connect(&app, &LApplication::singleInstanceClaimed, &loop, [&] {
+        claimed = true;
+        loop.quit();
+    });
+    QObject::connect(&app, &LApplication::singleInstanceRefused, &loop, &QEventLoop::quit);
+    app.waitForSingleInstance();
+    loop.exec();
+    return claimed;
+}
+
 // One start: says "ready", waits for a line on its input (so that several
 // starts can be let go at the same moment), claims the key and says "claimed"
-// or "refused". The holder then says "knocked" for each later start that
-// reached it, and ends normally when its input closes.
+// or "refused"; a start that finds the holder closing waits for it first. The
+// holder then says "knocked" for each later start that reached it, takes
+// "closing TASK..." lines on its input (and says "closing"), and ends
+// normally when its input closes.
 int runStart(int& argc, char** argv, const QString& key)
 {
     LApplication app(argc, argv);
@@ -47,17 +73,29 @@ int runStart(int& argc, char** argv, const QString& key)
     if (!std::fgets(line, sizeof(line), stdin)) {
         return 2;
     }
-    if (!app.setSingleInstance(key)) {
+    if (!app.setSingleInstance(key) && (!app.isInstanceHolderClosing() || !waitForHolder(app))) {
         say("refused");
         return 1;
     }
     QObject::connect(&app, &LApplication::newInstanceStarted, [] { say("knocked"); });
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&app, &input] {
-        char buffer[64];
-        if (::read(STDIN_FILENO, buffer, sizeof(buffer)) <= 0) {
+    QByteArray pending;
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&app, &input, &pending] {
+        char buffer[256];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof(buffer));
+        if (got <= 0) {
             input.setEnabled(false);
             app.quit();
+            return;
+        }
+        pending.append(buffer, int(got));
+        for (int end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            QStringList words = QString::fromUtf8(pending.left(end)).split(' ', Qt::SkipEmptyParts);
+            pending.remove(0, end + 1);
+            if (!words.isEmpty() && words.takeFirst() == QLatin1String("closing")) {
+                app.setInstanceClosing(words);
+                say("closing");
+            }
         }
     });
     say("claimed");
@@ -305,6 +343,39 @@ private slots:
         refused(later.get());
         QVERIFY2(winner->waitFor("knocked"), winner->said.constData());
         end(*winner);
+    }
+
+    // A start while the holder is closing waits, hearing what the holder
+    // still finishes as it changes, and holds the key once the holder has
+    // ended, normally or killed; the next start is refused as ever.
+    void startWhileTheHolderClosesWaitsForIt_data() { addEarlierHolderRows(); }
+
+    void startWhileTheHolderClosesWaitsForIt()
+    {
+        QFETCH(bool, killed);
+        std::unique_ptr<Start> first = holder();
+        QVERIFY(first);
+        first->process->write("closing scan merge\n");
+        QVERIFY(first->waitFor("closing"));
+
+        std::unique_ptr<Start> waiting = claim();
+        QVERIFY(waiting);
+        QVERIFY2(waiting->waitFor("waiting scan merge"), waiting->said.constData());
+        first->process->write("closing merge\n");
+        QVERIFY(first->process->waitForBytesWritten(PAGINOR_GUARD_MS));
+        QVERIFY2(waiting->waitFor("waiting merge"), waiting->said.constData());
+        first->process->write("closing\n");
+        QVERIFY(first->process->waitForBytesWritten(PAGINOR_GUARD_MS));
+        QVERIFY2(waiting->waitFor("waiting"), waiting->said.constData());
+        QVERIFY(first->waitFor("knocked"));
+        QCOMPARE(waiting->count("claimed"), 0);
+        QCOMPARE(waiting->process->state(), QProcess::Running);
+
+        stop(*first, killed);
+        QCOMPARE(waiting->answer(), QByteArray("claimed"));
+        laterStartIsRefusedAndTells(*waiting, 1);
+        end(*waiting);
+        QCOMPARE(instanceFiles(), QStringList());
     }
 
     // Another user can reach the folder but not the socket in it.

@@ -3,6 +3,7 @@
 #include "helper/deviceinfohelper.h"
 #include "helper/globalhelper.h"
 #include "testwait.h"
+#include "windows/zvr/closinginstancenotice.h"
 #include "windows/zvr/devicediscoverycoordinator.h"
 #include "windows/zvr/devicemanagerform_zvr.h"
 #include "windows/zvr/mainwindow_zvr.h"
@@ -13,6 +14,7 @@
 #include <ldialog.h>
 #include <lguiapplicationhelper.h>
 #include <liconbutton.h>
+#include <linstancechannel.h>
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +23,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
+#include <unistd.h>
 
 using namespace WindowFixture;
 
@@ -40,6 +44,31 @@ QByteArray slowScannerConf(const QString& events, int sheets, int pageMs)
            "sheets=" +
            QByteArray::number(sheets) + "\npage-ms=" + QByteArray::number(pageMs) +
            "\nclose-ms=1500\nevents=" + events.toUtf8() + "\n";
+}
+
+// The socket on which a later start of the program knocks on this one.
+QString instanceSocket()
+{
+    const QDir runtime(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    const QStringList sockets = runtime.entryList({QStringLiteral("ltk-instance-*.sock")}, QDir::System);
+    return sockets.size() == 1 ? runtime.filePath(sockets.first()) : QString();
+}
+
+// Everything that arrived on a non-blocking connection so far.
+QByteArray readAvailable(int fd)
+{
+    QByteArray got;
+    char buffer[256];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+        if (n > 0) {
+            got.append(buffer, int(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return got;
+        }
+    }
 }
 
 QStringList readLines(const QString& path)
@@ -64,6 +93,8 @@ private slots:
     void nextJobAfterTheClose_data();
     void nextJobAfterTheClose();
     void closeDuringAFeederBatch();
+    void noticeSaysWhatIsFinished_data();
+    void noticeSaysWhatIsFinished();
 
 private:
     void startWindow(int sheets, int pageMs);
@@ -191,8 +222,9 @@ void TestSlowDevice::nextJobAfterTheClose()
 
 // Closing the window during a slow feeder batch: the batch ends after the
 // page being acquired, every page scanned is saved whole, the scanner is
-// closed and the window closes for good; a second start of the program
-// meanwhile finds a window that says why it does not open.
+// closed and the window closes for good. A later start of the program is
+// told truly what is still finished meanwhile: the page, then the scanner's
+// close, then nothing in particular.
 void TestSlowDevice::closeDuringAFeederBatch()
 {
     constexpr int kSheets = 40;
@@ -211,25 +243,24 @@ void TestSlowDevice::closeDuringAFeederBatch()
     QVERIFY(!m_window->isVisible());
     QVERIFY(m_window->isEnding());
 
-    QProcess second;
-    second.setProcessChannelMode(QProcess::ForwardedChannels);
-    second.start(qEnvironmentVariable("PAGINOR_BIN_DIR") + "/FendoApp", QStringList());
-    QVERIFY(second.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->endingNotice() && m_window->endingNotice()->isVisible(),
-                             PAGINOR_GUARD_MS);
-    QCOMPARE(m_window->endingNotice()->title(), QString("Paginor is still closing"));
-    QCOMPARE(
-        m_window->endingNotice()->message(),
-        QString("The page being scanned is saved, then Paginor closes. Please start it again in a moment."));
-    paginortest::inEachLook([&](bool dark, bool compact) {
-        saveScreenshot(
-            m_window->endingNotice(),
-            QStringLiteral("ending-notice%1%2").arg(dark ? "-dark" : "", compact ? "-compact" : ""));
-    });
-    // The second start ends at once; it may have done so already.
-    QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(PAGINOR_GUARD_MS));
+    // A later start knocks, and stays connected to hear every change.
+    int connection = -1;
+    const LInstanceAnswer atClose = LInstanceChannel::knock(instanceSocket(), &connection);
+    QCOMPARE(int(atClose.state), int(LInstanceAnswer::Closing));
+    QCOMPARE(atClose.tasks, ClosingInstanceNotice::taskNames({ClosingInstanceNotice::PageScan}));
+    QVERIFY(connection >= 0);
+    QByteArray told;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            told += readAvailable(connection);
+            return closedForGood.count() == 1 && told.endsWith("closing\n");
+        },
+        PAGINOR_GUARD_MS));
+    ::close(connection);
+    // The scanner takes 1.5 s to close: long enough to be told of.
+    QCOMPARE(QString::fromUtf8(told).split('\n', Qt::SkipEmptyParts),
+             QStringList({"closing ScannerClose", "closing"}));
 
-    QTRY_COMPARE_WITH_TIMEOUT(closedForGood.count(), 1, PAGINOR_GUARD_MS);
     QVERIFY(!m_window->scanCoordinator()->isUsingScanner());
     // At most the page in the image pipeline and the one being acquired came after the close.
     const QStringList files = scannedFiles();
@@ -241,6 +272,44 @@ void TestSlowDevice::closeDuringAFeederBatch()
     const QStringList events = readLines(eventsPath());
     QCOMPARE(events.filter("overlap").size(), 0);
     QCOMPARE(events.last(), QString("closed slow"));
+}
+
+void TestSlowDevice::noticeSaysWhatIsFinished_data()
+{
+    QTest::addColumn<QStringList>("tasks");
+    QTest::addColumn<QStringList>("lines");
+    const QString opens = "Paginor opens as soon as it has finished.";
+    QTest::newRow("page") << QStringList{"PageScan"}
+                          << QStringList{"The page being scanned is saved.", "", opens};
+    QTest::newRow("scanner") << QStringList{"ScannerClose"}
+                             << QStringList{"The scanner is being closed.", "", opens};
+    QTest::newRow("search-and-merges")
+        << QStringList{"DeviceSearch", "PdfMerge", "OfdMerge"}
+        << QStringList{"The device search is ending.", "A PDF document is being combined.",
+                       "An OFD document is being combined.", "", opens};
+    QTest::newRow("nothing-in-particular") << QStringList() << QStringList{opens};
+    // A closing program of another version may name what this one does not know.
+    QTest::newRow("unknown-task") << QStringList{"Calibration", "PdfMerge"}
+                                  << QStringList{"A PDF document is being combined.", "", opens};
+}
+
+// What a later start shows while the program before it closes.
+void TestSlowDevice::noticeSaysWhatIsFinished()
+{
+    QFETCH(QStringList, tasks);
+    QFETCH(QStringList, lines);
+    ClosingInstanceNotice notice;
+    notice.setTasks(tasks);
+    QCOMPARE(notice.title(), QString("Paginor is still closing"));
+    QCOMPARE(notice.message().split('\n'), lines);
+    QCOMPARE(notice.buttonCount(), 1);
+    QCOMPARE(notice.buttonText(0), QString("Cancel"));
+    notice.show();
+    paginortest::inEachLook([&](bool dark, bool compact) {
+        saveScreenshot(&notice,
+                       QStringLiteral("closing-notice-%1%2%3")
+                           .arg(QTest::currentDataTag(), dark ? "-dark" : "", compact ? "-compact" : ""));
+    });
 }
 
 int main(int argc, char** argv)

@@ -3,6 +3,7 @@
 #include "helper/globalhelper.h"
 #include "thread/scannerjobgate.h"
 #include "ui_mainwindow_zvr.h"
+#include "windows/zvr/closinginstancenotice.h"
 #include "windows/zvr/deviceanswerwatch.h"
 #include "windows/zvr/devicediscoverycoordinator.h"
 #include "windows/zvr/devicemanagerform_zvr.h"
@@ -16,7 +17,6 @@
 #include <lapplicationhelper.h>
 #include <lbuttonbox.h>
 #include <lbuttonboxbutton.h>
-#include <ldialog.h>
 #include <lfloatingmessage.h>
 #include <liconbutton.h>
 #include <lmessagemanager.h>
@@ -49,6 +49,9 @@ constexpr int kScreenMargin = 100;
 constexpr int kNewIconsRelease = 1059;
 // How much higher the title bar is in the normal mode than in the compact one.
 constexpr int kCompactTitlebarLoss = 10;
+// How often an ending window looks at what it still finishes: a page's end
+// and a scanner's close are not reported once the window has gone.
+constexpr int kEndingTasksIntervalMs = 200;
 
 bool hasNewLayoutIcons()
 {
@@ -72,9 +75,9 @@ MainWindow_ZVR::MainWindow_ZVR(QWidget* parent) : LMainWindow(parent), ui(new Ui
     m_scan = new ScanCoordinator(this);
     m_merge = new MergeCoordinator(this);
     m_answerWatch = new DeviceAnswerWatch(this);
-    if (auto* app = qobject_cast<LApplication*>(QCoreApplication::instance())) {
-        connect(app, &LApplication::newInstanceStarted, this, &MainWindow_ZVR::slotAnotherStart);
-    }
+    m_endingTasksTimer.setInterval(kEndingTasksIntervalMs);
+    connect(&m_endingTasksTimer, &QTimer::timeout, this, &MainWindow_ZVR::announceEnding);
+    connect(m_merge, &MergeCoordinator::signalJobsEnded, this, &MainWindow_ZVR::closeLater);
 
     showWin();
     IconSize = 2;
@@ -628,39 +631,50 @@ void MainWindow_ZVR::stopJobs()
     m_scan->stopAll();
 }
 
+bool MainWindow_ZVR::hasRunningJobs() const
+{
+    return m_scan->isUsingScanner() || m_discovery->hasRunningJobs() || m_merge->hasRunningJobs();
+}
+
 void MainWindow_ZVR::closeEvent(QCloseEvent* event)
 {
     if (!m_bEnding && prePageIndex == ScanPage) {
         emit signalUnInitSDK();
     }
-    if (m_scan->isUsingScanner() || m_discovery->hasRunningJobs()) {
+    if (hasRunningJobs()) {
         if (!m_bEnding) {
             beginEnding();
         }
+        announceEnding();
         event->ignore();
         return;
     }
     stopJobs();
     event->accept();
     m_bClosed = true;
+    m_endingTasksTimer.stop();
+    announceEnding();
     emit signalClosed();
 }
 
 void MainWindow_ZVR::beginEnding()
 {
     // The window goes at once; a feeder batch ends after the page being
-    // acquired and the scanner is closed, a discovery's workers are let go,
-    // then the window closes for good. The GUI thread waits on none of them:
-    // a device may never answer, and then the watch ends the program.
+    // acquired and the scanner is closed, a discovery's workers are let go, a
+    // merge finishes and publishes its document, then the window closes for
+    // good. The GUI thread waits on none of them: a device may never answer,
+    // and then the watch ends the program.
     m_bEnding = true;
     hide();
-    qCDebug(lcMainWindow) << "closing once the device jobs have ended";
+    qCDebug(lcMainWindow) << "closing once the jobs have ended";
     m_scan->stopAfterPage();
     m_discovery->letGo();
+    m_merge->letFinish();
     connect(m_discovery, &DeviceDiscoveryCoordinator::signalJobsEnded, this, &MainWindow_ZVR::closeLater,
             Qt::UniqueConnection);
     ScannerJobGate::instance()->whenFree(this, [this]() { closeLater(); });
     m_answerWatch->start();
+    m_endingTasksTimer.start();
 }
 
 void MainWindow_ZVR::closeLater()
@@ -671,29 +685,44 @@ void MainWindow_ZVR::closeLater()
     QMetaObject::invokeMethod(
         this,
         [this]() {
-            if (!m_bClosed) {
+            if (m_bEnding && !m_bClosed) {
                 close();
             }
         },
         Qt::QueuedConnection);
 }
 
-void MainWindow_ZVR::slotAnotherStart()
+QStringList MainWindow_ZVR::endingTasks() const
 {
-    if (!m_bEnding || m_endingNotice) {
+    QList<ClosingInstanceNotice::Task> tasks;
+    if (m_scan->isScanning()) {
+        tasks << ClosingInstanceNotice::PageScan;
+    } else if (ScannerJobGate::instance()->isHeld() && !m_discovery->hasRunningJobs()) {
+        // The scan has ended; its worker still closes the scanner.
+        tasks << ClosingInstanceNotice::ScannerClose;
+    }
+    if (m_discovery->hasRunningJobs()) {
+        tasks << ClosingInstanceNotice::DeviceSearch;
+    }
+    if (m_merge->isPDFMergeRunning()) {
+        tasks << ClosingInstanceNotice::PdfMerge;
+    }
+    if (m_merge->isOFDMergeRunning()) {
+        tasks << ClosingInstanceNotice::OfdMerge;
+    }
+    return ClosingInstanceNotice::taskNames(tasks);
+}
+
+void MainWindow_ZVR::announceEnding()
+{
+    auto* app = qobject_cast<LApplication*>(QCoreApplication::instance());
+    const QStringList tasks = m_bClosed ? QStringList() : endingTasks();
+    if (!app || (app->isInstanceClosing() && tasks == m_announcedTasks)) {
         return;
     }
-    // The program was started again while this one is still ending its scan:
-    // that start ends at once, so this one tells why nothing else appears.
-    m_endingNotice = new LDialog(this);
-    m_endingNotice->setAttribute(Qt::WA_DeleteOnClose);
-    m_endingNotice->setWindowTitle(tr(" "));
-    m_endingNotice->setIcon(QIcon(QStringLiteral(":/img/dialogWarnIcon.svg")));
-    m_endingNotice->setTitle(tr("Paginor is still closing"));
-    m_endingNotice->setMessage(
-        tr("The page being scanned is saved, then Paginor closes. Please start it again in a moment."));
-    m_endingNotice->addButton(tr("OK"), true, LDialog::ButtonNormal);
-    m_endingNotice->open();
+    m_announcedTasks = tasks;
+    qCDebug(lcMainWindow) << "still to finish before the program ends:" << tasks;
+    app->setInstanceClosing(tasks);
 }
 
 bool MainWindow_ZVR::event(QEvent* event)

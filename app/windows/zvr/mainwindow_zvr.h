@@ -2,7 +2,6 @@
 
 #include "listview/listviewitemdata.h"
 
-#include <ldialog.h>
 #include <lfloatingmessage.h>
 #include <lguiapplicationhelper.h>
 #include <lmainwindow.h>
@@ -10,6 +9,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QStringList>
+#include <QTimer>
 
 class DeviceAnswerWatch;
 class DeviceDiscoveryCoordinator;
@@ -69,10 +69,10 @@ public:
     int sizeMode() const { return nMode; }
     // The notice on show; null when none is.
     LFloatingMessage* currentNotice() const { return floatMsg; }
-    // The window was closed and waits for its scan to end.
+    // The window was closed and waits for its scan, discovery or merges to end.
     bool isEnding() const { return m_bEnding; }
-    // The dialog shown to a second start while the window is ending; null when none is.
-    LDialog* endingNotice() const { return m_endingNotice; }
+    // What the ending window still finishes, by the names a later start of the program is told.
+    QStringList endingTasks() const;
 
     DeviceManagerForm_ZVR* deviceManagerWindow = nullptr;
     FileListForm_ZVR* fileListWindow = nullptr;
@@ -123,8 +123,6 @@ public slots:
     void slotSetWindowClosed();
     void slotShowMainWindow();
     void slotSizeModeChanged();
-    // Another start of the program knocked on this one.
-    void slotAnotherStart();
 
     void slotDoScan(DeviceInfoData currentDeviceInfo);
     void slotMergePDF(QList<QByteArray> paths);
@@ -145,9 +143,13 @@ private:
     void applySizes(bool compact);
     // Ends every background job; the window waits for their threads.
     void stopJobs();
-    // The window goes while a worker uses a device: it closes for good once none does.
+    // A worker still uses a device, or a merge still writes its document.
+    bool hasRunningJobs() const;
+    // The window goes while a job runs: it closes for good once none does.
     void beginEnding();
     void closeLater();
+    // Tells later starts of the program what the ending window still finishes, when that has changed.
+    void announceEnding();
 
     Ui_MainWindow_ZVR* ui = nullptr;
     bool bClickedScanBtnTitle = true;
@@ -168,5 +170,7 @@ private:
     bool m_bEnding = false;
     bool m_bClosed = false;
     DeviceAnswerWatch* m_answerWatch = nullptr;
-    QPointer<LDialog> m_endingNotice;
+    // Looks at what the ending window still finishes, for later starts.
+    QTimer m_endingTasksTimer;
+    QStringList m_announcedTasks;
 };

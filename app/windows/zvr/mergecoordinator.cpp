@@ -75,11 +75,65 @@ void MergeCoordinator::stopAll()
     stopThread(_mergeOFDThread);
     mergeThread = nullptr;
     mergeOFDThread = nullptr;
+    m_endingThreads.waitAll();
     ofdFileList.clear();
     closeProgressWindow(progressBarWindow);
     closeProgressWindow(ofdProgressBarWindow);
     // What the stopped workers sent before they ended is about jobs that no longer exist.
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+}
+
+void MergeCoordinator::letFinish()
+{
+    m_bFinishing = true;
+    if (_mergeThread || _mergeOFDThread) {
+        qCDebug(lcMerge) << "the window goes; the running merges finish and publish their documents";
+    }
+    // Hidden, not closed: closing a window while the main window is hidden would end the event loop.
+    for (QPointer<ProgressBarWindow_ZVR>* window : {&progressBarWindow, &ofdProgressBarWindow}) {
+        if (*window) {
+            (*window)->hide();
+            (*window)->deleteLater();
+            *window = nullptr;
+        }
+    }
+    for (QPointer<LDialog>* dialog : {&msgDialog, &overLimitDialog}) {
+        if (*dialog) {
+            (*dialog)->hide();
+            (*dialog)->deleteLater();
+            *dialog = nullptr;
+        }
+    }
+    if (!hasRunningJobs()) {
+        emit signalJobsEnded();
+    }
+}
+
+bool MergeCoordinator::hasRunningJobs() const
+{
+    return _mergeThread || _mergeOFDThread || m_endingThreads.anyRunning();
+}
+
+void MergeCoordinator::endThread(QThread*& thread)
+{
+    if (!m_bFinishing) {
+        stopThread(thread);
+        return;
+    }
+    if (thread) {
+        // The worker goes with its thread's end (deleteLater on finished).
+        connect(thread, &QThread::finished, this, &MergeCoordinator::endingThreadFinished,
+                Qt::QueuedConnection);
+        m_endingThreads.add(thread);
+        thread = nullptr;
+    }
+}
+
+void MergeCoordinator::endingThreadFinished()
+{
+    if (!hasRunningJobs()) {
+        emit signalJobsEnded();
+    }
 }
 
 void MergeCoordinator::stopThread(QThread*& thread)
@@ -149,6 +203,9 @@ void MergeCoordinator::endPublished(bool& cancelled)
 
 void MergeCoordinator::askOverLimit(ProgressBarWindow_ZVR::MergeKind kind, const QList<QByteArray>& paths)
 {
+    if (m_bFinishing) {
+        return;
+    }
     if (paths.size() <= kMaxMergeFiles) {
         kind == ProgressBarWindow_ZVR::OfdMerge ? startOFDMerge(paths) : startPDFMerge(paths);
         return;
@@ -282,19 +339,23 @@ void MergeCoordinator::slotSingleOFDFileMergeOver(QString filePath, int fileInde
 
 void MergeCoordinator::endPDFJob()
 {
-    stopThread(_mergeThread);
+    endThread(_mergeThread);
     mergeThread = nullptr;
-    closeProgressWindow(progressBarWindow);
-    emit signalRefreshFileList();
+    if (!m_bFinishing) {
+        closeProgressWindow(progressBarWindow);
+        emit signalRefreshFileList();
+    }
 }
 
 void MergeCoordinator::endOFDJob()
 {
-    stopThread(_mergeOFDThread);
+    endThread(_mergeOFDThread);
     mergeOFDThread = nullptr;
     ofdFileList.clear();
-    closeProgressWindow(ofdProgressBarWindow);
-    emit signalRefreshFileList();
+    if (!m_bFinishing) {
+        closeProgressWindow(ofdProgressBarWindow);
+        emit signalRefreshFileList();
+    }
 }
 
 void MergeCoordinator::slotMergeOver()
@@ -303,6 +364,10 @@ void MergeCoordinator::slotMergeOver()
         return;
     }
     endPDFJob();
+    if (m_bFinishing) {
+        qCDebug(lcMerge) << "the PDF merge finished after the window went";
+        return;
+    }
     endPublished(pdfCancelled);
 }
 
@@ -312,6 +377,10 @@ void MergeCoordinator::slotMergeOFDOver()
         return;
     }
     endOFDJob();
+    if (m_bFinishing) {
+        qCDebug(lcMerge) << "the OFD merge finished after the window went";
+        return;
+    }
     endPublished(ofdCancelled);
 }
 
@@ -321,6 +390,11 @@ void MergeCoordinator::slotMergePDFHaveErrorPic(QStringList damaged, QStringList
         return;
     }
     endPDFJob();
+    if (m_bFinishing) {
+        qCWarning(lcMerge) << "the PDF merge failed after the window went: damaged" << damaged << "too small"
+                           << tooSmall;
+        return;
+    }
     if (endCancelled(pdfCancelled)) {
         return;
     }
@@ -336,6 +410,10 @@ void MergeCoordinator::slotMergeOFDHaveErrorPic(QStringList damaged, QStringList
     const QString reason = hasPdfInput(ofdFileList) ? tr("PDF files cannot be combined into an OFD document")
                                                     : tr("The combined document could not be written");
     endOFDJob();
+    if (m_bFinishing) {
+        qCWarning(lcMerge) << "the OFD merge failed after the window went:" << reason;
+        return;
+    }
     if (endCancelled(ofdCancelled)) {
         return;
     }

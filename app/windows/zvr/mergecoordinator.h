@@ -1,5 +1,6 @@
 #pragma once
 
+#include "thread/endingthreads.h"
 #include "windows/zvr/progressbarwindow_zvr.h"
 
 #include <QByteArray>
@@ -42,6 +43,14 @@ public:
     // stopped jobs still send is dropped.
     void stopAll();
 
+    // The window goes: every progress window and dialog goes at once, each
+    // running merge finishes and publishes its document, and signalJobsEnded
+    // tells when the last merge's thread has finished. Nothing is shown from
+    // then on, no merge starts, and the GUI thread waits for none of them.
+    void letFinish();
+    // A merge runs, or the thread of a merge that was let finish has not finished yet.
+    bool hasRunningJobs() const;
+
     bool isPDFMergeRunning() const { return _mergeThread != nullptr; }
     bool isOFDMergeRunning() const { return _mergeOFDThread != nullptr; }
     // The error dialog shown last, while it is open.
@@ -52,6 +61,8 @@ public:
 signals:
     void signalRefreshFileList();
     void signalShowToolTip(int msgType, QString txt, bool bIsTrue);
+    // After letFinish: every merge has ended and its thread has finished.
+    void signalJobsEnded();
 
 public slots:
     // paths: each file's path bytes, as the folder lists them.
@@ -90,6 +101,9 @@ private:
     ProgressBarWindow_ZVR* openProgressWindow(ProgressBarWindow_ZVR::MergeKind kind, int fileCount);
     void closeProgressWindow(QPointer<ProgressBarWindow_ZVR>& window);
     void stopThread(QThread*& thread);
+    // Ends the job's thread: waited for while the window stays, let go once it has gone.
+    void endThread(QThread*& thread);
+    void endingThreadFinished();
     // Whether a worker's signal belongs to the job of that kind that runs now.
     bool isCurrent(const QObject* worker) const;
     void showErrorDialog(const ErrorFiles& files, const QString& reason);
@@ -108,6 +122,9 @@ private:
     QPointer<LDialog> overLimitDialog;
     bool pdfCancelled = false;
     bool ofdCancelled = false;
+    bool m_bFinishing = false;
+    // Threads of merges that ended after letFinish, until they have finished.
+    EndingThreads m_endingThreads;
     QStringList mergePDFErrorPicList;
     QStringList mergePDFSmallSizePicList;
     QHash<const LDialog*, ErrorFiles> dialogFiles;

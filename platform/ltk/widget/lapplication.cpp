@@ -3,6 +3,7 @@
 #include "lfontsizemanager.h"
 #include "licontheme.h"
 #include "linstancechannel.h"
+#include "linstancewaiter.h"
 #include "lstyle.h"
 
 #include <lguiapplicationhelper.h>
@@ -29,6 +30,13 @@ LApplication::LApplication(int& argc, char** argv) : QApplication(argc, argv)
     LGuiApplicationHelper* helper = LGuiApplicationHelper::instance();
     connect(helper, &LGuiApplicationHelper::applicationPaletteChanged, this, &LApplication::applyTheme);
     connect(helper, &LGuiApplicationHelper::sizeModeChanged, this, &LApplication::applyFont);
+    // From here to the end of the process the instance is closing; a later
+    // start waits for it rather than finding it gone a moment later.
+    connect(this, &QCoreApplication::aboutToQuit, this, [this]() {
+        if (!m_closing) {
+            setInstanceClosing({});
+        }
+    });
 }
 
 void LApplication::applyTheme()
@@ -45,9 +53,18 @@ void LApplication::applyFont()
 
 LApplication::~LApplication()
 {
-    // The socket goes before the claim it belongs to.
-    delete m_channel;
+    delete m_waiter;
+    if (m_holderConnection >= 0) {
+        ::close(m_holderConnection);
+    }
+    // The socket goes before the claim it belongs to, so that it never
+    // removes the socket of the next holder; the starts waiting for this
+    // instance are let go once the claim is free.
+    if (m_channel) {
+        m_channel->stopListening();
+    }
     delete m_lock;
+    delete m_channel;
     for (QTranslator* translator : qAsConst(m_translators)) {
         removeTranslator(translator);
         delete translator;
@@ -73,25 +90,63 @@ bool LApplication::setSingleInstance(const QString& key)
     if (m_lock) {
         return true;
     }
-    const QString base = instanceBasePath(key);
-    auto* lock = new QLockFile(base + QStringLiteral(".lock"));
+    m_instanceBase = instanceBasePath(key);
+    if (claimInstance()) {
+        return true;
+    }
+    if (m_holderConnection >= 0) {
+        ::close(m_holderConnection);
+        m_holderConnection = -1;
+    }
+    m_holderAnswer = LInstanceChannel::knock(m_instanceBase + QStringLiteral(".sock"), &m_holderConnection);
+    qInfo() << "another instance holds" << key << (isInstanceHolderClosing() ? "and is closing:" : "")
+            << m_holderAnswer.tasks;
+    return false;
+}
+
+bool LApplication::claimInstance()
+{
+    auto* lock = new QLockFile(m_instanceBase + QStringLiteral(".lock"));
     // A lock left by a crashed process is taken over: QLockFile checks the
     // process id it names.
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
         delete lock;
-        LInstanceChannel::knock(base + QStringLiteral(".sock"));
-        qInfo() << "another instance holds" << key;
         return false;
     }
     m_lock = lock;
 
     m_channel = new LInstanceChannel;
-    if (!m_channel->listen(base + QStringLiteral(".sock"))) {
+    if (!m_channel->listen(m_instanceBase + QStringLiteral(".sock"))) {
         qWarning() << "single instance: later starts cannot reach this one";
     }
     connect(m_channel, &LInstanceChannel::knocked, this, &LApplication::onKnock);
     return true;
+}
+
+void LApplication::waitForSingleInstance()
+{
+    if (m_waiter || m_lock || !isInstanceHolderClosing()) {
+        return;
+    }
+    m_waiter = new LInstanceWaiter(
+        m_instanceBase + QStringLiteral(".sock"), m_holderConnection, [this]() { return claimInstance(); },
+        this);
+    m_holderConnection = -1;
+    connect(m_waiter, &LInstanceWaiter::tasksChanged, this, [this](const QStringList& tasks) {
+        m_holderAnswer.tasks = tasks;
+        emit instanceHolderTasksChanged(tasks);
+    });
+    connect(m_waiter, &LInstanceWaiter::claimed, this, &LApplication::singleInstanceClaimed);
+    connect(m_waiter, &LInstanceWaiter::refused, this, &LApplication::singleInstanceRefused);
+}
+
+void LApplication::setInstanceClosing(const QStringList& tasks)
+{
+    m_closing = true;
+    if (m_channel) {
+        m_channel->setAnswer(LInstanceAnswer::closing(tasks));
+    }
 }
 
 void LApplication::onKnock()
