@@ -305,6 +305,18 @@ void openDevice(MainWindow_ZVR* window, const QString& text, int nth)
     QVERIFY(window->backButton->isVisible());
 }
 
+void scanFromTheFeeder(MainWindow_ZVR* window, const QString& text)
+{
+    openDevice(window, text);
+    ScanForm_ZVR* page = window->scanWindow;
+    QTRY_VERIFY_WITH_TIMEOUT(page->scan_ScannerBtn->isVisible() && page->scan_ScannerBtn->isEnabled(),
+                             PAGINOR_GUARD_MS);
+    auto* source = page->findChild<QComboBox*>(QStringLiteral("source"));
+    QVERIFY(source);
+    QVERIFY(choose(source, ScanOptionTexts::displayText(QStringLiteral("ADF"))));
+    click(page->scan_ScannerBtn);
+}
+
 void chooseScannerOptions(MainWindow_ZVR* window, int dpi, const QString& source)
 {
     ScanForm_ZVR* page = window->scanWindow;

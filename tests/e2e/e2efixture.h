@@ -77,6 +77,9 @@ QStringList deviceNames(MainWindow_ZVR* window);
 // Goes to the device list (with the back button when needed) and clicks the
 // Scan button of the nth row whose texts contain text; the scan page then shows.
 void openDevice(MainWindow_ZVR* window, const QString& text, int nth = 0);
+// Opens the first device whose row texts contain text and starts a scan of its
+// feeder with the options as they stand.
+void scanFromTheFeeder(MainWindow_ZVR* window, const QString& text);
 // The texts that tell the devices of the demo environment apart.
 extern const QString kScanner; // both test scanners, the first is test:0
 extern const QString kCamera;

@@ -21,14 +21,12 @@
 #include "windows/zvr/mainwindow_zvr.h"
 #include "windows/zvr/progressbarwindow_zvr.h"
 #include "windows/zvr/scanform_zvr.h"
-#include "windows/zvr/scanoptiontexts.h"
 
 #include <lapplication.h>
 #include <lbuttonboxbutton.h>
 #include <llistview.h>
 #include <ofdreader.h>
 
-#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -141,14 +139,10 @@ private:
         say("forward");
 
         waitForTurn();
-        openDevice(window, kModel);
-        ScanForm_ZVR* page = window->scanWindow;
-        QTRY_VERIFY_WITH_TIMEOUT(page->scan_ScannerBtn->isVisible() && page->scan_ScannerBtn->isEnabled(),
-                                 PAGINOR_GUARD_MS);
-        auto* source = page->findChild<QComboBox*>(QStringLiteral("source"));
-        QVERIFY(source);
-        QVERIFY(choose(source, ScanOptionTexts::displayText(QStringLiteral("ADF"))));
-        click(page->scan_ScannerBtn);
+        scanFromTheFeeder(window, kModel);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
         say("turn over");
         QTRY_VERIFY_WITH_TIMEOUT(!scanFiles().isEmpty(), PAGINOR_GUARD_MS);
         shoot(window, QStringLiteral("closing-feeder-") + m_arguments.at(1));

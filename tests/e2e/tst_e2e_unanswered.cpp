@@ -17,11 +17,9 @@
 #include "windows/zvr/deviceanswerwatch.h"
 #include "windows/zvr/mainwindow_zvr.h"
 #include "windows/zvr/scanform_zvr.h"
-#include "windows/zvr/scanoptiontexts.h"
 
 #include <lapplication.h>
 
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -97,14 +95,10 @@ private slots:
         QVERIFY(showWindow(window));
         std::fprintf(stderr, "scan folder: %s\n", qPrintable(scanFolder()));
         if (m_call != QLatin1String("get_devices")) {
-            openDevice(window, kModel);
-            ScanForm_ZVR* page = window->scanWindow;
-            QTRY_VERIFY_WITH_TIMEOUT(page->scan_ScannerBtn->isVisible() && page->scan_ScannerBtn->isEnabled(),
-                                     PAGINOR_GUARD_MS);
-            auto* source = page->findChild<QComboBox*>(QStringLiteral("source"));
-            QVERIFY(source);
-            QVERIFY(choose(source, ScanOptionTexts::displayText(QStringLiteral("ADF"))));
-            click(page->scan_ScannerBtn);
+            scanFromTheFeeder(window, kModel);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
         }
         QTRY_VERIFY_WITH_TIMEOUT(backendWaits(m_call), PAGINOR_GUARD_MS);
         shoot(window, QStringLiteral("stalled-at-") + m_call);
