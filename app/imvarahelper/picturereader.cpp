@@ -10,25 +10,14 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace {
 Q_LOGGING_CATEGORY(lcPictureReader, "paginor.picturereader")
 
-constexpr double kMetresPerInch = 0.0254;
 // The segments before a JPEG's scan data, where its Exif block is, fit in this many first bytes.
 constexpr int kJpegHeadBytes = 256 * 1024;
-
-// The density the decoder reported, or the program's default one: Qt gives a new picture the screen's,
-// which says nothing about the page.
-void setDensity(QImage& picture, int xdpi, int ydpi)
-{
-    const bool known = xdpi > 0 && ydpi > 0;
-    picture.setDotsPerMeterX(int(std::lround((known ? xdpi : PageDensity::kDefaultDpi) / kMetresPerInch)));
-    picture.setDotsPerMeterY(int(std::lround((known ? ydpi : PageDensity::kDefaultDpi) / kMetresPerInch)));
-}
 
 // Averages the pixels of the source (grey, or three channels a pixel, blue first when bgr) over the
 // box that each target pixel covers, into an RGB or grey picture of the target size, no larger in
@@ -187,7 +176,7 @@ QImage PictureReader::decodeJpeg(const QByteArray& path, const QByteArray& local
     QImage picture = pictureOf(pixels, int(info.width), int(info.height), qsizetype(info.width) * channels,
                                channels, false, side);
     delete[] pixels;
-    setDensity(picture, 0, 0);
+    PageDensity::setDensity(picture, 0, 0);
     return picture;
 }
 
@@ -206,7 +195,7 @@ QImage PictureReader::decodeWithImageLibrary(const QByteArray& path, const QByte
     QImage picture;
     if (data && (image->channel == 1 || image->channel == 3)) {
         picture = pictureOf(data, image->width, image->height, image->widthStep, image->channel, true, side);
-        setDensity(picture, image->xDPI, image->yDPI);
+        PageDensity::setDensity(picture, image->xDPI, image->yDPI);
     } else {
         qCDebug(lcPictureReader) << "no picture in" << LocalPath::text(localPath);
     }

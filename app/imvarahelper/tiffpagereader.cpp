@@ -9,7 +9,6 @@
 #include <tiffio.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -23,7 +22,6 @@ constexpr tmsize_t kMaxLibtiffAllocation = tmsize_t(256) << 20;
 // The most pixels read in one go, at four bytes a pixel beside the page.
 constexpr uint64_t kBandPixels = uint64_t(16) << 20;
 constexpr double kCentimetresPerInch = 2.54;
-constexpr double kMetresPerInch = 0.0254;
 
 int report(TIFF*, void*, const char* module, const char* format, va_list args)
 {
@@ -134,10 +132,7 @@ void setPageDensity(TIFF* tiff, QImage& page)
                         TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) && x > 0 && y > 0 &&
                         (unit == RESUNIT_INCH || unit == RESUNIT_CENTIMETER);
     const double scale = unit == RESUNIT_CENTIMETER ? kCentimetresPerInch : 1.0;
-    const double xDpi = stated ? x * scale : PageDensity::kDefaultDpi;
-    const double yDpi = stated ? y * scale : PageDensity::kDefaultDpi;
-    page.setDotsPerMeterX(int(std::lround(xDpi / kMetresPerInch)));
-    page.setDotsPerMeterY(int(std::lround(yDpi / kMetresPerInch)));
+    PageDensity::setDensity(page, stated ? x * scale : 0, stated ? y * scale : 0);
 }
 
 } // namespace

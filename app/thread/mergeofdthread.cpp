@@ -5,6 +5,7 @@
 #include "helper/localpath.h"
 #include "helper/ofddocumentreader.h"
 #include "helper/ofddocumentwriter.h"
+#include "helper/pagedensity.h"
 #include "helper/pageorientation.h"
 #include "hpdfoperation/jpegheader.h"
 #include "imvarahelper/picturereader.h"
@@ -16,8 +17,6 @@
 #include <QThread>
 #include <QVector>
 
-#include <cmath>
-
 namespace {
 Q_LOGGING_CATEGORY(lcMergeOfd, "paginor.merge.ofd")
 
@@ -25,7 +24,6 @@ Q_LOGGING_CATEGORY(lcMergeOfd, "paginor.merge.ofd")
 constexpr float kMarginMm = 20.0f;
 // A page smaller than this on either side is no scan; the PDF merge refuses it too.
 constexpr int kMinSide = 10;
-constexpr double kMetresPerInch = 0.0254;
 
 bool tooSmall(const QSize& size)
 {
@@ -148,8 +146,8 @@ MergeOFDThread::PageResult MergeOFDThread::addImage(OfdDocumentWriter& writer, P
     const JpegHeader header = JpegHeader::fromJpegData(jpeg);
     if (!header.orientation.isUpright() && header.hasDensity()) {
         const bool swapped = header.orientation.swapsSides();
-        image.setDotsPerMeterX(int(std::lround((swapped ? header.yDpi : header.xDpi) / kMetresPerInch)));
-        image.setDotsPerMeterY(int(std::lround((swapped ? header.xDpi : header.yDpi) / kMetresPerInch)));
+        PageDensity::setDensity(image, swapped ? header.yDpi : header.xDpi,
+                                swapped ? header.xDpi : header.yDpi);
     }
     if (tooSmall(image.size())) {
         return PageResult::TooSmall;

@@ -5,6 +5,7 @@
 #include "helper/heaprelease.h"
 #include "helper/localfile.h"
 #include "helper/localpath.h"
+#include "helper/pagedensity.h"
 #include "helper/pageorientation.h"
 #include "hpdfoperation/hpdfoperation.h"
 #include "imvarahelper/tiffpagereader.h"
@@ -17,7 +18,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <sys/stat.h>
@@ -45,7 +45,6 @@ constexpr uint64_t kRepairDensityBase = 1000;
 constexpr uint32_t kRepairQuality = 60;
 constexpr int kRepairDpi = 200;
 constexpr int kImageLibraryRepairQuality = 80;
-constexpr double kMetresPerInch = 0.0254;
 
 // The format the merge takes an input for: told by the suffix of its file name, in any case, as other
 // programs name their files too ("IMG_0001.JPG", "scan.jpeg", "fax.TIFF").
@@ -126,11 +125,6 @@ std::vector<unsigned char> rowsOf(const QImage& page)
         std::copy_n(page.constScanLine(y), rowBytes, out.begin() + std::ptrdiff_t(rowBytes * size_t(y)));
     }
     return out;
-}
-
-int dpiOf(int dotsPerMeter)
-{
-    return int(std::lround(dotsPerMeter * kMetresPerInch));
 }
 
 // Image-library pixels (blue, green, red first in colour images) as RGB or
@@ -390,20 +384,34 @@ bool MergePDFThread::reencodeJpeg(const QByteArray& path, const QByteArray& targ
     return written;
 }
 
-int MergePDFThread::pageCountOf(int index)
+std::unique_ptr<TiffPageReader> MergePDFThread::tiffPagesOf(int index)
 {
     if (kindOf(fileList.at(index)) != InputKind::Tiff) {
-        return 1;
+        return nullptr;
     }
     const LocalFile file(fileList.at(index));
-    return file.isOpen() ? TiffPageReader(file.pathBytes()).pageCount() : 0;
+    // A file gone since the checks gives no page.
+    return std::make_unique<TiffPageReader>(file.isOpen() ? file.pathBytes() : QByteArray());
 }
 
-bool MergePDFThread::preparePage(int index, int pageNumber, Page& page)
+bool MergePDFThread::preparePage(int index, TiffPageReader* tiffPages, int pageNumber, Page& page)
 {
     page = Page();
     page.index = index;
     page.path = LocalPath::text(fileList.at(index));
+    if (tiffPages) {
+        const QImage tiffPage = tiffPages->page(pageNumber);
+        if (tiffPage.isNull()) {
+            return false;
+        }
+        page.width = tiffPage.width();
+        page.height = tiffPage.height();
+        page.xDpi = PageDensity::dpiOf(tiffPage.dotsPerMeterX());
+        page.yDpi = PageDensity::dpiOf(tiffPage.dotsPerMeterY());
+        page.pixels = rowsOf(tiffPage);
+        page.colorType = tiffPage.format() == QImage::Format_Grayscale8 ? 1 : 0;
+        return true;
+    }
     LocalFile file(fileList.at(index));
     if (!file.isOpen()) {
         return false;
@@ -436,19 +444,6 @@ bool MergePDFThread::preparePage(int index, int pageNumber, Page& page)
             page.pixels.assign(owned.get(), owned.get() + count * channels);
             page.colorType = png.color_type == 0 ? 1 : 0;
         }
-        return true;
-    }
-    if (kind == InputKind::Tiff) {
-        const QImage tiffPage = TiffPageReader(file.pathBytes()).page(pageNumber);
-        if (tiffPage.isNull()) {
-            return false;
-        }
-        page.width = tiffPage.width();
-        page.height = tiffPage.height();
-        page.xDpi = dpiOf(tiffPage.dotsPerMeterX());
-        page.yDpi = dpiOf(tiffPage.dotsPerMeterY());
-        page.pixels = rowsOf(tiffPage);
-        page.colorType = tiffPage.format() == QImage::Format_Grayscale8 ? 1 : 0;
         return true;
     }
     if (kind == InputKind::ImageLibrary) {
@@ -519,14 +514,16 @@ bool MergePDFThread::mergePages(MergeOutput& output)
     };
     for (int i = 0; i < fileList.size(); ++i) {
         // Each page of a multi-page file is a page of its own, in the file's order.
-        const int pages = pageCountOf(i);
+        // A TIFF file is opened once for all its pages.
+        const std::unique_ptr<TiffPageReader> tiffPages = tiffPagesOf(i);
+        const int pages = tiffPages ? tiffPages->pageCount() : 1;
         int filePages = 0;
         for (int p = 0; p < pages; ++p) {
             if (stopped()) {
                 return false;
             }
             Page page;
-            if (!preparePage(i, p, page)) {
+            if (!preparePage(i, tiffPages.get(), p, page)) {
                 qWarning() << "no page" << p + 1 << "for" << LocalPath::text(fileList.at(i));
                 continue;
             }

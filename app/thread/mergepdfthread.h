@@ -13,6 +13,7 @@
 class MergeOutput;
 class PageOrientation;
 class QTemporaryDir;
+class TiffPageReader;
 class hpdfoperation;
 struct MImage;
 
@@ -72,9 +73,11 @@ private:
     // Writes the pages into output's temporary file; false (the end refused,
     // naming the file that broke it) when a page failed.
     bool mergePages(MergeOutput& output);
-    // How many pages the input gives: every page of a TIFF file, one for the other formats.
-    int pageCountOf(int index);
-    bool preparePage(int index, int pageNumber, Page& page);
+    // The pages of the input when it is a TIFF file, every one of them a page; null for the other
+    // formats, which give one page each.
+    std::unique_ptr<TiffPageReader> tiffPagesOf(int index);
+    // tiffPages: what tiffPagesOf gave the input, whose page pageNumber is read.
+    bool preparePage(int index, TiffPageReader* tiffPages, int pageNumber, Page& page);
     int addPage(hpdfoperation& writer, const Page& page, const QByteArray& target);
 
     bool imageLibraryReady() const;

@@ -44,6 +44,16 @@ bool hasPdfInput(const QList<QByteArray>& paths)
     }
     return false;
 }
+
+// Hidden, not closed: closing a window while the main window is hidden would end the event loop.
+template <typename Window> void dropAtOnce(QPointer<Window>& window)
+{
+    if (window) {
+        window->hide();
+        window->deleteLater();
+        window = nullptr;
+    }
+}
 } // namespace
 
 MergeCoordinator::MergeCoordinator(QWidget* window) : QObject(window), m_window(window) {}
@@ -89,21 +99,10 @@ void MergeCoordinator::letFinish()
     if (_mergeThread || _mergeOFDThread) {
         qCDebug(lcMerge) << "the window goes; the running merges finish and publish their documents";
     }
-    // Hidden, not closed: closing a window while the main window is hidden would end the event loop.
-    for (QPointer<ProgressBarWindow_ZVR>* window : {&progressBarWindow, &ofdProgressBarWindow}) {
-        if (*window) {
-            (*window)->hide();
-            (*window)->deleteLater();
-            *window = nullptr;
-        }
-    }
-    for (QPointer<LDialog>* dialog : {&msgDialog, &overLimitDialog}) {
-        if (*dialog) {
-            (*dialog)->hide();
-            (*dialog)->deleteLater();
-            *dialog = nullptr;
-        }
-    }
+    dropAtOnce(progressBarWindow);
+    dropAtOnce(ofdProgressBarWindow);
+    dropAtOnce(msgDialog);
+    dropAtOnce(overLimitDialog);
     if (!hasRunningJobs()) {
         emit signalJobsEnded();
     }
